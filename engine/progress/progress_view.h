@@ -1,0 +1,25 @@
+// ProgressView: what a transfer shows while it runs, and its yield point.
+//
+// Implemented by the Qt progress window (a QApplication exists) and by the
+// headless view (a shell, a script, a test). The protocol sees only this.
+//   updateProgress(current, total)  total >= 0: keep the low 16 bits of
+//                 current and total and draw them; total < 0: redraw only.
+//   showFileName(name)  the transferred file's 8.3 name, when it is known.
+//   pump()        processes pending events without waiting (Qt events, or a
+//                 Ctrl-C seen by the headless view); an Abort click or
+//                 Ctrl-C sets the engine's abort code from here.
+#pragma once
+
+#include <string_view>
+
+namespace zumo::progress {
+
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    virtual void updateProgress(unsigned current, long total) = 0;
+    virtual void showFileName(std::string_view name) = 0;
+    virtual void pump() = 0;
+};
+
+} // namespace zumo::progress

@@ -1,0 +1,33 @@
+// RunContext: what the protocol machines are given by the run.
+//
+// The machines see the port only through Link, time only through the
+// transfer timer, and the user only through the progress view and the abort
+// code. Nothing here knows of Qt, termios or signals.
+#pragma once
+
+#include "../port/link.h"
+#include "../port/transfer_timer.h"
+#include "../progress/progress_view.h"
+#include "../settings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zumo::protocol {
+
+struct RunContext {
+    engine::TransferSettings &settings;
+    port::Link &link;
+    port::TransferTimer &timer;
+    progress::ProgressView &view;
+    std::atomic<std::uint8_t> &abortCode;
+    char *resultBuffer = nullptr; // the caller's; may be null
+
+    // Free bytes on the file system holding `directory`; the run passes the
+    // real query, tests may pass their own.
+    std::function<std::uint64_t(const std::string &directory)> freeSpace;
+};
+
+} // namespace zumo::protocol
