@@ -28,7 +28,7 @@ bool writeNumber(std::uint8_t *out, int width, long value)
         out[i] = static_cast<std::uint8_t>('0' + value % 10);
         value /= 10;
     }
-    return value == 0 || true;
+    return true;
 }
 
 int get_serial_no(const std::uint8_t *text) { return readDigits(text, 5, 32767); }
