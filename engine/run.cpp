@@ -1,1 +1,119 @@
-// placeholder
+#include "run.h"
+
+#include "abort_code.h"
+#include "options.h"
+#include "port/ir_adapter.h"
+#include "port/termios_link.h"
+#include "port/transfer_timer.h"
+#include "progress/progress_window.h"
+#include "protocol/receive_machine.h"
+#include "protocol/run_context.h"
+#include "protocol/send_machine.h"
+#include "result.h"
+#include "settings.h"
+#include "trace.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <thread>
+
+namespace zumo::engine {
+
+namespace {
+
+constexpr std::chrono::milliseconds kAfterProtocol{100};
+
+std::uint64_t freeBytes(const std::string &directory)
+{
+    struct statvfs fs {};
+    if (statvfs(directory.empty() ? "." : directory.c_str(), &fs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+// Lets the last bytes leave the port before it is closed: a few character
+// times at the run's speed, pumping the caller's events meanwhile.
+void drainWait(port::TransferTimer &timer, progress::ProgressView &view, std::uint32_t baud)
+{
+    const std::uint32_t perTick = baud / 100;
+    const unsigned ticks = (perTick == 0 ? 0 : 20 / perTick) + 1;
+    timer.restart(ticks);
+    while (!timer.expired()) {
+        view.pump();
+        std::this_thread::sleep_for(timer.remaining(std::chrono::milliseconds{5}));
+    }
+    timer.stop();
+}
+
+} // namespace
+
+std::atomic<std::uint8_t> &abortCode()
+{
+    static std::atomic<std::uint8_t> code{0};
+    return code;
+}
+
+std::atomic<bool> &runReceives()
+{
+    static std::atomic<bool> receives{false};
+    return receives;
+}
+
+std::int32_t runTransfer(void *owner, const char *options, char *result)
+{
+    traceEnable(std::getenv("ZUMO_TRACE") != nullptr);
+
+    abortCode().store(0);
+    TransferSettings settings;
+    runReceives().store(false);
+
+    const std::string_view text = options == nullptr ? std::string_view{} : std::string_view{options};
+    int code = parseOptionString(text, settings);
+    runReceives().store(settings.receive);
+    if (code == 0 && !settings.receive)
+        code = checkBeforeSending(settings);
+    trace("options: %d (%s)", code, resultName(code));
+    if (code != 0)
+        return code;
+
+    std::unique_ptr<port::TermiosLink> link;
+    code = port::openPort(settings, link);
+    trace("port %u (%s) at %u: %d", settings.portNumber,
+          port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code);
+    if (code != 0)
+        return code;
+
+    if (!settings.infraredLibrary.empty()) {
+        code = port::initInfraredAdapter(settings.infraredLibrary, link->fd());
+        trace("infrared adapter %s: %d", settings.infraredLibrary.c_str(), code);
+        if (code != 0)
+            return code;
+    }
+
+    std::unique_ptr<progress::ProgressView> view =
+        progress::createProgressView(settings, abortCode(), owner, code);
+    if (!view)
+        return code != 0 ? code : Er_GENERAL;
+
+    port::TransferTimer timer;
+    code = timer.start();
+    if (code != 0)
+        return code;
+
+    view->pump();
+    if (abortCode().load() != 0) {
+        code = abortCode().load();
+    } else {
+        protocol::RunContext ctx{settings, *link, timer, *view, abortCode(), result, freeBytes};
+        code = settings.receive ? protocol::upload(ctx) : protocol::download(ctx);
+        std::this_thread::sleep_for(kAfterProtocol);
+    }
+    trace("protocol: %d (%s)", code, resultName(code));
+
+    drainWait(timer, *view, settings.baudRate);
+    return code;
+}
+
+} // namespace zumo::engine

@@ -1,0 +1,54 @@
+// Header and data block texts of a file the PC sends.
+//
+// SendFile owns the open file and the two counters of a send: `total` (the
+// record count announced in the header) and `serialNo` (the last data block
+// built). Records are text lines (a line ends only at CR LF; a lone CR or LF
+// is data; a final Ctrl-Z is not counted) or, with fixed-length records,
+// exactly record length + CR LF bytes.
+//
+//   countRecords()   datlines: the record count; -1 on abort or when the file
+//                    length cannot be read; 32768 for 32768 lines or more.
+//   buildHeader()    make_hd_text: DLE SOH id name(12) count(5)
+//                    [fields(2) lengths(3 each)] ETX crc; writes "NAME.EXT"
+//                    to the result buffer and the progress view.
+//   buildData()      make_dt_text: DLE STX id serial(5) record ETX crc;
+//                    -1 when the file cannot be read, -2 for a malformed
+//                    fixed-length record.
+#pragma once
+
+#include "frame.h"
+#include "run_context.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace zumo::protocol {
+
+using BlockBuffer = std::array<std::uint8_t, kBlockBufferSize>;
+
+inline constexpr long kTooManyRecords = 32768;
+
+class SendFile {
+public:
+    SendFile(RunContext &ctx, std::FILE *file) : m_ctx(ctx), m_file(file) {}
+
+    long countRecords();
+    int buildHeader(BlockBuffer &text);
+    int buildData(BlockBuffer &text);
+
+    long total = 0;
+    long serialNo = 0;
+
+private:
+    // Reads the next text line into `out`, at most `limit` bytes kept.
+    // Returns the kept length, -1 at end of file with nothing read, -2 on a
+    // read error.
+    int readLine(std::uint8_t *out, unsigned limit);
+    std::size_t copyRecord(const std::uint8_t *record, std::uint8_t *out) const;
+
+    RunContext &m_ctx;
+    std::FILE *m_file;
+};
+
+} // namespace zumo::protocol
