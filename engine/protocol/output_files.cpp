@@ -218,10 +218,10 @@ int ReceivedFile::commit(const FieldDefinition *fld)
     std::string fldTemp;
     std::string fldPath;
     if (code == Er_NOERROR && fld != nullptr) {
-        const auto slash = m_target.rfind('/');
-        const auto dot = m_target.rfind('.');
-        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-        fldPath = engine::resolveCaseInsensitive((hasExtension ? m_target.substr(0, dot) : m_target) + ".FLD");
+        // Named as the system formed the received name, not as an older
+        // file of another case is spelt.
+        fldPath = engine::resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
+                                                 ".FLD");
         const std::time_t modified = st.st_mtime;
         const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));
         const int fd = makeTemporary(m_directory, fldTemp);

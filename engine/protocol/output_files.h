@@ -24,7 +24,8 @@ namespace zumo::protocol {
 
 // What the field definition file of a received data file says.
 struct FieldDefinition {
-    std::string fileName; // name and extension, as the system formed them
+    std::string fileName; // name and extension, as the system formed them;
+                          // the definition file is this name with ".FLD"
     unsigned long records = 0;
     std::vector<unsigned> fieldLengths;
 };

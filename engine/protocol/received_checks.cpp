@@ -3,6 +3,7 @@
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
+#include "../options.h"
 #include "../result.h"
 
 #include <algorithm>
@@ -60,8 +61,8 @@ std::string upper(std::string text)
 bool sameText(const std::string &a, const std::string &b) { return upper(a) == upper(b); }
 
 // The 12-character name field: a name of up to 8, an optional extension of
-// up to 4 with its dot, then only blanks. The character set is that of the
-// 8.3 rule, so a field that splits also passes it; both parts upper-cased.
+// up to 4 with its dot, then only blanks; then the 8.3 rule, which also
+// upper-cases both parts.
 bool splitNameField(const std::uint8_t *field, std::string &name, std::string &extension)
 {
     name.clear();
@@ -80,33 +81,7 @@ bool splitNameField(const std::uint8_t *field, std::string &name, std::string &e
     for (; i < kNameLength; ++i)
         if (field[i] != kSpace)
             return false;
-    name = upper(name);
-    extension = upper(extension);
-    return true;
-}
-
-// The 8.3 rule on a PC-side name: 1 to 8 characters, then an empty extension
-// or a dot and up to 3; blanks only at the end of either part.
-bool pcNameHolds(const std::string &name, const std::string &extension)
-{
-    auto partHolds = [](const std::string &part, std::size_t from) {
-        bool blank = false;
-        for (std::size_t i = from; i < part.size(); ++i) {
-            const auto c = static_cast<std::uint8_t>(part[i]);
-            if (c == kSpace)
-                blank = true;
-            else if (blank || !isNameChar(c))
-                return false;
-        }
-        return true;
-    };
-    if (name.empty() || name.size() > 8 || !startsName(static_cast<std::uint8_t>(name[0])))
-        return false;
-    if (!partHolds(name, 1))
-        return false;
-    if (extension.empty())
-        return true;
-    return extension[0] == '.' && extension.size() <= 4 && partHolds(extension, 1);
+    return engine::applyFileNameRule(name, extension) == engine::Er_NOERROR;
 }
 
 std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
@@ -207,14 +182,16 @@ int pkt_chk_cont(UploadRun &run)
         s.name = name;
         s.extension = extension;
     } else {
-        if (!pcNameHolds(run.pcName, run.pcExtension))
+        std::string pcName = run.pcName;
+        std::string pcExtension = run.pcExtension;
+        if (engine::applyFileNameRule(pcName, pcExtension) != engine::Er_NOERROR)
             return engine::Er_RCVHEADER;
-        if (s.nameCheck && (!sameText(run.pcName, name) || !sameText(run.pcExtension, extension)))
+        if (s.nameCheck && (pcName != name || pcExtension != extension))
             return engine::Er_WRONGFILE;
-        if (engine::fileTypeOf(run.pcExtension) != receivedType)
+        if (engine::fileTypeOf(pcExtension) != receivedType)
             return engine::Er_FILENAME;
-        s.name = upper(run.pcName);
-        s.extension = upper(run.pcExtension);
+        s.name = pcName;
+        s.extension = pcExtension;
     }
 
     const std::string shown = s.name + s.extension;
