@@ -5,6 +5,7 @@
 #include "terminal_script.h"
 
 #include <ctime>
+#include <sys/stat.h>
 
 namespace zumo::test {
 namespace {
@@ -65,6 +66,21 @@ TEST_F(ReceivedFileTest, OpeningInAMissingDirectoryGives71)
     ReceivedFile file;
     EXPECT_EQ(file.open((dir / "missing" / "A.TXT").string(), false), engine::Er_PATH);
     EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(ReceivedFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheUmasks)
+{
+    writeAll(dir / "OLD.TXT", "old");
+    fs::permissions(dir / "OLD.TXT", fs::perms(0640));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const char *name : {"OLD.TXT", "NEW.TXT"}) {
+        ReceivedFile file;
+        ASSERT_EQ(file.open((dir / name).string(), false), engine::Er_NOERROR);
+        ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    }
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "OLD.TXT").permissions()), 0640U);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "NEW.TXT").permissions()), 0666U & ~mask);
 }
 
 TEST_F(ReceivedFileTest, CommitWithoutDefinitionWritesOnlyTheFile)
