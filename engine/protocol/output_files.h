@@ -1,0 +1,74 @@
+// Output of a receiving run: the received file and its field definition file.
+//
+// Records go into a temporary file made beside the target, so the target
+// (and its ".FLD") change only when the whole transfer succeeded:
+//   open(target, append)  at the accepted header: makes the temporary
+//   appendRecord(line)    per accepted data block
+//   commit(fld)           after the terminal's closing EOT was acknowledged:
+//                         a new or replaced file is the temporary renamed over
+//                         the target; in append mode the old target and the
+//                         new records are copied into a second temporary that
+//                         is renamed over it. The ".FLD" is written the same
+//                         way. A failure leaves target and ".FLD" as they were.
+//   destructor / discard()  removes whatever temporary is left.
+// Every failure is 71 (Er_PATH), or 72 (Er_DISKFULL) when the disk is full.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zumo::protocol {
+
+// What the field definition file of a received data file says.
+struct FieldDefinition {
+    std::string fileName; // name and extension, as the system formed them;
+                          // the definition file is this name with ".FLD"
+    unsigned long records = 0;
+    std::vector<unsigned> fieldLengths;
+};
+
+// The lines of a field definition file, CR LF ended. `modified` is the
+// received file's modification time (no date line when null).
+std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified,
+                                unsigned long size);
+
+// Free bytes on the file system holding `directory`; 0 when it cannot be read.
+std::uint64_t freeSpaceOf(const std::string &directory);
+
+class ReceivedFile {
+public:
+    ReceivedFile() = default;
+    ~ReceivedFile();
+    ReceivedFile(const ReceivedFile &) = delete;
+    ReceivedFile &operator=(const ReceivedFile &) = delete;
+
+    // `target` is the path as formed; an existing file of that name in
+    // another case is used instead. Returns 0, 71 or 72.
+    int open(const std::string &target, bool append);
+    bool isOpen() const { return m_fd >= 0; }
+    bool targetExisted() const { return m_existed; }
+    const std::string &targetPath() const { return m_target; }
+
+    // Writes one whole line; 0, 71 or 72.
+    int appendRecord(std::span<const std::uint8_t> line);
+
+    // Completes the target (and writes `fld` beside it unless null);
+    // 0, 71 or 72. The temporaries are gone afterwards in every case.
+    int commit(const FieldDefinition *fld);
+
+    // Drops the records received so far; the target is untouched.
+    void discard();
+
+private:
+    std::string m_target;
+    std::string m_directory;
+    std::string m_temp;
+    int m_fd = -1;
+    bool m_append = false;
+    bool m_existed = false;
+};
+
+} // namespace zumo::protocol

@@ -1,0 +1,104 @@
+// Receiving side: the run's values, the replies, and the checks of every
+// complete header or data block.
+//
+//   blockCheck(run)         0 sound; 99 overflow or fewer than 3 bytes; 51 CRC
+//   pkt_hdr_chk(run, ...)   header: check, open the output, reply (ACK, NAK,
+//                           EOT or nothing for another terminal's header)
+//   pkt_chk_cont(run)       the header's contents, in a fixed order; 0 or
+//                           40, 51, 99 (reply only) or 2, 70, 71, 72, 77
+//   pkt_dat_chk(run, ...)   data block: check, write the record, reply
+//   acknowledge / refuse    ACK or EOT (c_nakt cleared) / NAK (tenth: 53)
+// The receive buffer holds one block from the terminal ID through the two
+// check bytes. Replies carry the PC's own terminal ID.
+#pragma once
+
+#include "frame.h"
+#include "output_files.h"
+#include "run_context.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zumo::protocol {
+
+enum class UploadState : std::uint8_t {
+    S11,   // wait for DLE of the terminal's enquiry
+    S12,   // code after DLE
+    S13,   // skip the terminal's ID, acknowledge
+    S211,  // wait for DLE of the header block
+    S212,  // code after DLE
+    S221,  // header text
+    S222,  // byte after a DLE in the header
+    S23,   // header check bytes, then the header check
+    S241,  // DLE ENQ in the header phase: its ID
+    S242,  // skip an unexpected control message
+    S251,  // wait for DLE of a data block
+    S252,  // code after DLE
+    S261,  // data text
+    S262,  // byte after a DLE in a data block
+    S27,   // data check bytes, then the data block check
+    S281,  // DLE ENQ in the data phase: its ID
+    S282,  // skip an unexpected control message
+    S311,  // wait for DLE of the closing EOT
+    S312,  // code after DLE
+    S313,  // the EOT's ID, acknowledge
+    S314,  // skip an unexpected message
+    UQUIT, // end
+    Count
+};
+
+inline constexpr unsigned kTicksAfterReply = 3000; // 30 s
+inline constexpr unsigned kMaxRefusals = 10;
+
+struct UploadRun {
+    explicit UploadRun(RunContext &context) : ctx(context) {}
+
+    RunContext &ctx;
+    UploadState us = UploadState::S11;
+    unsigned pos = 0; // bytes of an ID or of the check consumed
+
+    std::array<std::uint8_t, kReceiveLimit> rcv_text{};
+    std::size_t rcv_length = 0;
+    bool overflow = false;
+
+    long rcv_serial_no = 0;
+    long received = 0;
+    unsigned c_nakt = 0;
+
+    // The PC-side name as the options gave it ("(file)" stays so).
+    std::string pcName;
+    std::string pcExtension;
+
+    std::unique_ptr<ReceivedFile> output;
+    bool fieldDefinitionWanted = false;
+
+    void clearBuffer()
+    {
+        rcv_length = 0;
+        overflow = false;
+    }
+    void store(std::uint8_t byte)
+    {
+        if (rcv_length < rcv_text.size())
+            rcv_text[rcv_length++] = byte;
+        else
+            overflow = true;
+    }
+};
+
+void acknowledge(UploadRun &run, std::uint8_t code, UploadState next);
+int refuse(UploadRun &run, UploadState retry, UploadState failure);
+
+int blockCheck(const UploadRun &run);
+int pkt_chk_cont(UploadRun &run);
+int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState final,
+                UploadState failure);
+int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState failure);
+
+// The field definition file for the accepted header and the records so far.
+FieldDefinition fieldDefinitionOf(const UploadRun &run);
+
+} // namespace zumo::protocol

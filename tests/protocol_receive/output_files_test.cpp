@@ -1,0 +1,97 @@
+// The field definition text and ReceivedFile on its own.
+#include "protocol/output_files.h"
+
+#include "result.h"
+#include "terminal_script.h"
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace zumo::test {
+namespace {
+
+using protocol::FieldDefinition;
+using protocol::ReceivedFile;
+
+TEST(FieldDefinitionText, AllLinesInOrder)
+{
+    FieldDefinition fld{"DATA.TXT", 3, {5, 10, 2}};
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 9;
+    local.tm_hour = 7;
+    local.tm_min = 5;
+    local.tm_sec = 33;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+
+    EXPECT_EQ(protocol::fieldDefinitionText(fld, &when, 63),
+              "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n"
+              "*   field definitions of the received file\r\n"
+              "file\tDATA.TXT\r\n"
+              "date\t2024-02-09  7:05:32\r\n"
+              "size\t63\r\n"
+              "records\t3\r\n"
+              "fields\t5 10 2\r\n");
+}
+
+TEST(FieldDefinitionText, NoDateLineWithoutATime)
+{
+    FieldDefinition fld{"A.TXT", 0, {20}};
+    const std::string text = protocol::fieldDefinitionText(fld, nullptr, 0);
+    EXPECT_EQ(text.find("date"), std::string::npos);
+    EXPECT_NE(text.find("\r\nrecord\t0\r\nfield\t20\r\n"), std::string::npos);
+}
+
+class ReceivedFileTest : public UploadTest {};
+
+TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
+{
+    writeAll(dir / "OLD.TXT", "kept");
+    {
+        ReceivedFile file;
+        ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), engine::Er_NOERROR);
+        EXPECT_TRUE(file.targetExisted());
+        const Bytes line = bytesOf("new\r\n");
+        EXPECT_EQ(file.appendRecord(line), engine::Er_NOERROR);
+        EXPECT_EQ(listing().size(), 2U); // the target and the temporary
+    }
+    EXPECT_EQ(readAll(dir / "OLD.TXT"), "kept");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"OLD.TXT"}));
+}
+
+TEST_F(ReceivedFileTest, OpeningInAMissingDirectoryGives71)
+{
+    ReceivedFile file;
+    EXPECT_EQ(file.open((dir / "missing" / "A.TXT").string(), false), engine::Er_PATH);
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(ReceivedFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheUmasks)
+{
+    writeAll(dir / "OLD.TXT", "old");
+    fs::permissions(dir / "OLD.TXT", fs::perms(0640));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    for (const char *name : {"OLD.TXT", "NEW.TXT"}) {
+        ReceivedFile file;
+        ASSERT_EQ(file.open((dir / name).string(), false), engine::Er_NOERROR);
+        ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    }
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "OLD.TXT").permissions()), 0640U);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "NEW.TXT").permissions()), 0666U & ~mask);
+}
+
+TEST_F(ReceivedFileTest, CommitWithoutDefinitionWritesOnlyTheFile)
+{
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "P.PD3").string(), false), engine::Er_NOERROR);
+    EXPECT_EQ(file.appendRecord(bytesOf("x\r\n")), engine::Er_NOERROR);
+    EXPECT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "P.PD3"), "x\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"P.PD3"}));
+}
+
+} // namespace
+} // namespace zumo::test

@@ -1,0 +1,412 @@
+// upload() against a scripted terminal: records, field definition files,
+// replies, refusals, time-outs and what stays on disk.
+#include "terminal_script.h"
+
+#include "result.h"
+
+namespace zumo::test {
+namespace {
+
+using protocol::ACK;
+using protocol::EOT;
+using protocol::NAK;
+
+const std::string kFld = "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n";
+
+// The last two lines of a field definition file, CR LF included.
+std::string lastTwoLines(const std::string &text)
+{
+    std::size_t at = text.size();
+    for (int lines = 0; lines < 3 && at > 0; ++lines)
+        at = text.rfind('\n', at - 1);
+    return text.substr(at + 1);
+}
+
+TEST_F(UploadTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
+{
+    settings.separator[0] = ';';
+    settings.separatorLength = 1;
+    settings.separatorInUse = true;
+    script(header("DATA.TXT    ", "00003" "03" "005" "010" "002"),
+           {dataBlock(1, bytesOf("AAAAABBBBBBBBBBCC")), dataBlock(2, bytesOf("abcde0123456789xy")),
+            dataBlock(3, bytesOf("12345          ZZ"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"),
+              "AAAAA;BBBBBBBBBB;CC\r\nabcde;0123456789;xy\r\n12345;          ;ZZ\r\n");
+    const std::string fld = readAll(dir / "DATA.FLD");
+    EXPECT_EQ(fld.rfind(kFld + "*   ", 0), 0U) << fld;
+    EXPECT_NE(fld.find("\r\nfile\tDATA.TXT\r\n"), std::string::npos);
+    EXPECT_NE(fld.find("\r\nsize\t63\r\n"), std::string::npos);
+    EXPECT_EQ(lastTwoLines(fld), "records\t3\r\nfields\t5 10 2\r\n");
+    EXPECT_EQ(view.updates, (std::vector<std::pair<unsigned, long>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+TEST_F(UploadTest, OneFieldOneRecordWritesSingularLines)
+{
+    script(header("DATA.TXT    ", "00001" "01" "020"), {dataBlock(1, bytesOf("01234567890123456789"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "01234567890123456789\r\n");
+    EXPECT_EQ(lastTwoLines(readAll(dir / "DATA.FLD")), "record\t1\r\nfield\t20\r\n");
+}
+
+TEST_F(UploadTest, FileWordTakesTheTerminalsName)
+{
+    setTarget("(file)", "");
+    script(header("stock.dat   ", "00001" "01" "003"), {dataBlock(1, bytesOf("abc"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_STREQ(resultBuffer, "STOCK.DAT");
+    EXPECT_EQ(view.shown, "STOCK.DAT");
+    EXPECT_EQ(readAll(dir / "STOCK.DAT"), "abc\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"STOCK.DAT", "STOCK.FLD"}));
+}
+
+TEST_F(UploadTest, NameCheckIgnoresCaseButRefusesAnotherName)
+{
+    settings.nameCheck = true;
+    setTarget("data", ".txt");
+    script(header("DATA.TXT    ", "00000" "01" "003"), {});
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+TEST_F(UploadTest, NameCheckOnAnotherNameGives77)
+{
+    settings.nameCheck = true;
+    setTarget("DATB", ".TXT");
+    script(header("DATA.TXT    ", "00001" "01" "003"), {});
+
+    EXPECT_EQ(run(), engine::Er_WRONGFILE);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, EOT, ACK}));
+    EXPECT_STREQ(resultBuffer, "untouched");
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(UploadTest, ProgramFileIntoDataNameGives2)
+{
+    setTarget("DATA", ".TXT");
+    script(header("PROG.PD3    ", "00001"), {});
+
+    EXPECT_EQ(run(), engine::Er_FILENAME);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, EOT, ACK}));
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(UploadTest, ProgramFileGetsNoFieldDefinition)
+{
+    setTarget("(file)", "");
+    script(header("PROG.PD3    ", "00001"), {dataBlock(1, Bytes(128, '7'))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "PROG.PD3"), std::string(128, '7') + "\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"PROG.PD3"}));
+}
+
+TEST_F(UploadTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
+{
+    setTarget("(file)", "");
+    script(header("LAYOUT.FLD  ", "00001" "01" "010"), {dataBlock(1, bytesOf("fields 5 5"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "LAYOUT.FLD"), "fields 5 5\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"LAYOUT.FLD"}));
+}
+
+TEST_F(UploadTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
+{
+    script(header("DATA.TXT    ", "00002" "01" "003"),
+           {dataBlock(1, bytesOf("one")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
+}
+
+TEST_F(UploadTest, BadCheckIsRefusedAndTheResentBlockAccepted)
+{
+    Bytes damaged = dataBlock(1, bytesOf("one"));
+    damaged.back() ^= 0x01;
+    script(header("DATA.TXT    ", "00001" "01" "003"), {damaged, dataBlock(1, bytesOf("one"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, NAK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\n");
+}
+
+TEST_F(UploadTest, SkippedSerialNumberIsRefused)
+{
+    script(header("DATA.TXT    ", "00002" "01" "003"),
+           {dataBlock(2, bytesOf("two")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, NAK, ACK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
+}
+
+TEST_F(UploadTest, TenthRefusalGives53AndLeavesNoFile)
+{
+    Bytes damaged = dataBlock(1, bytesOf("one"));
+    damaged.back() ^= 0x01;
+    first = control(protocol::ENQ);
+    replies = {header("DATA.TXT    ", "00001" "01" "003")};
+    for (int i = 0; i < 10; ++i)
+        replies.push_back(damaged);
+    replies.push_back(control(EOT));
+
+    EXPECT_EQ(run(), engine::Er_RCVNAK);
+    Bytes expected{ACK, ACK};
+    expected.insert(expected.end(), 10, NAK);
+    expected.push_back(ACK);
+    EXPECT_EQ(replyCodes(), expected);
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(UploadTest, EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes)
+{
+    first = control(protocol::ENQ);
+    replies.assign(10, control(protocol::ENQ));
+    replies.push_back(control(EOT));
+
+    EXPECT_EQ(run(), engine::Er_RCVNAK);
+    Bytes expected{ACK};
+    expected.insert(expected.end(), 10, NAK);
+    expected.push_back(ACK);
+    EXPECT_EQ(replyCodes(), expected);
+}
+
+TEST_F(UploadTest, BlocksOfAnotherTerminalGetNoReply)
+{
+    script(concat({header("DATA.TXT    ", "00001" "01" "003", kOtherId), header("DATA.TXT    ", "00001" "01" "003")}),
+           {concat({dataBlock(1, bytesOf("xxx"), kOtherId), dataBlock(1, bytesOf("one"))})});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\n");
+}
+
+TEST_F(UploadTest, DoubledDleStoresOneByte)
+{
+    const Bytes record{'a', 0x10, 'b'};
+    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, record)});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), std::string("a\x10" "b\r\n"));
+}
+
+TEST_F(UploadTest, HeaderOfNoRecordsFinishesAnEmptyFile)
+{
+    script(header("DATA.TXT    ", "00000" "02" "004" "006"), {});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "");
+    const std::string fld = readAll(dir / "DATA.FLD");
+    EXPECT_NE(fld.find("\r\nsize\t0\r\n"), std::string::npos);
+    EXPECT_EQ(lastTwoLines(fld), "record\t0\r\nfields\t4 6\r\n");
+}
+
+TEST_F(UploadTest, SilentTerminalGives51)
+{
+    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(replyCodes(), (Bytes{EOT}));
+}
+
+TEST_F(UploadTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
+{
+    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+
+    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, EOT}));
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(UploadTest, FailedReceiveLeavesAnExistingFileAsItWas)
+{
+    writeAll(dir / "DATA.TXT", "old contents\r\n");
+    writeAll(dir / "DATA.FLD", "old definitions\r\n");
+    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+
+    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old contents\r\n");
+    EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definitions\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+TEST_F(UploadTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
+{
+    writeAll(dir / "data.txt", "old contents\r\n");
+    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "data.txt"), "new\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "data.txt"}));
+}
+
+TEST_F(UploadTest, AppendModeAddsTheRecordsOnSuccess)
+{
+    settings.append = true;
+    writeAll(dir / "DATA.TXT", "old\r\n");
+    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\none\r\ntwo\r\n");
+    const std::string fld = readAll(dir / "DATA.FLD");
+    EXPECT_NE(fld.find("\r\nsize\t15\r\n"), std::string::npos) << fld;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+TEST_F(UploadTest, AppendModeLeavesTheOldFileOnFailure)
+{
+    settings.append = true;
+    writeAll(dir / "DATA.TXT", "old\r\n");
+    Bytes damaged = dataBlock(2, bytesOf("two"));
+    damaged.back() ^= 0x01;
+    first = control(protocol::ENQ);
+    replies = {header("DATA.TXT    ", "00002" "01" "003"), dataBlock(1, bytesOf("one"))};
+    replies.insert(replies.end(), 10, damaged);
+    replies.push_back(control(EOT));
+
+    EXPECT_EQ(run(), engine::Er_RCVNAK);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.TXT"}));
+}
+
+TEST_F(UploadTest, AbortEndsWithEotAnd90)
+{
+    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), {}});
+    view.onPump = [this](unsigned) {
+        if (link.writes().size() == 3)
+            abortCode = engine::Er_ABORT;
+    };
+
+    EXPECT_EQ(run(), engine::Er_ABORT);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, EOT}));
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(UploadTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
+{
+    settings.timeoutSeconds = 0;
+    timer.start(); // the run's timer counts as expired before the machine starts
+    script(header("DATA.TXT    ", "00000" "01" "003"), {});
+    const Bytes enquiry = first;
+    first.clear();
+    view.onPump = [this, enquiry](unsigned pumps) {
+        if (pumps == 50)
+            link.feed(enquiry);
+    };
+
+    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK}));
+    EXPECT_GE(view.pumps, 50U);
+}
+
+TEST_F(UploadTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
+{
+    writeAll(dir / "DATA.TXT", "old\r\n");
+    fs::create_directory(dir / "DATA.FLD"); // cannot be replaced by a file
+    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
+
+    EXPECT_EQ(run(), engine::Er_PATH);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+// -- free space ------------------------------------------------------------------
+
+struct SpaceCase {
+    const char *name;
+    bool append;
+    std::uint64_t freeBytes;
+    std::uint8_t headerReply;
+    int result;
+};
+
+class FreeSpaceTest : public UploadTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
+{
+    const SpaceCase &c = GetParam();
+    settings.append = c.append;
+    std::string asked;
+    ctx.freeSpace = [&asked, &c](const std::string &directory) {
+        asked = directory;
+        return c.freeBytes;
+    };
+    // 1000 records of 100: 102000 bytes, twice that when appending.
+    first = control(protocol::ENQ);
+    replies = {header("DATA.TXT    ", "01000" "01" "100"), c.headerReply == EOT ? control(EOT) : Bytes{}};
+
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(replyCodes().at(1), c.headerReply);
+    EXPECT_EQ(asked, settings.directory);
+    EXPECT_TRUE(listing().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, FreeSpaceTest,
+    ::testing::Values(SpaceCase{"OneByteShort", false, 101999, EOT, engine::Er_DISKFULL},
+                      SpaceCase{"JustEnough", false, 102000, ACK, engine::Er_RCVTIMEOUT},
+                      SpaceCase{"AppendNeedsTwice", true, 203999, EOT, engine::Er_DISKFULL},
+                      SpaceCase{"AppendJustEnough", true, 204000, ACK, engine::Er_RCVTIMEOUT}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// -- header variants ---------------------------------------------------------------
+
+struct HeaderCase {
+    const char *name;
+    const char *nameField;
+    const char *numbers;
+    std::uint8_t reply;
+    int result;
+};
+
+class HeaderTest : public UploadTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderTest, ReplyAndResult)
+{
+    const HeaderCase &c = GetParam();
+    setTarget("(file)", "");
+    first = control(protocol::ENQ);
+    // After the reply the terminal closes; a refused header is not resent,
+    // so the PC then times out.
+    replies = {header(c.nameField, c.numbers), control(EOT)};
+
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(replyCodes().at(1), c.reply);
+    if (c.reply != ACK) {
+        EXPECT_TRUE(listing().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, HeaderTest,
+    ::testing::Values(
+        HeaderCase{"TrailingBlanks", "DATA.TXT    ", "00000" "01" "005", ACK, 0},
+        HeaderCase{"LowerCaseName", "data.txt    ", "00000" "01" "005", ACK, 0},
+        HeaderCase{"NoExtension", "DATA        ", "00000" "01" "005", ACK, 0},
+        HeaderCase{"XAmongBlanks", "DATA.TXT  X ", "00000" "01" "005", EOT, 70},
+        HeaderCase{"LeadingHyphen", "-ATA.TXT    ", "00000" "01" "005", EOT, 70},
+        HeaderCase{"LeadingBlank", " DATA.TXT   ", "00000" "01" "005", EOT, 70},
+        HeaderCase{"NameOfNine", "DATABASE1.TX", "00000" "01" "005", EOT, 70},
+        HeaderCase{"ForbiddenCharacter", "DA*A.TXT    ", "00000" "01" "005", EOT, 70},
+        HeaderCase{"RecordCountNotDigits", "DATA.TXT    ", "00A00" "01" "005", EOT, 70},
+        HeaderCase{"RecordCountTooBig", "DATA.TXT    ", "32768" "01" "005", EOT, 70},
+        HeaderCase{"NoFields", "DATA.TXT    ", "00000" "00" "005", EOT, 70},
+        HeaderCase{"SeventeenFields", "DATA.TXT    ", "00000" "17" "005", EOT, 70},
+        HeaderCase{"FieldLengthZero", "DATA.TXT    ", "00000" "02" "005" "000", EOT, 70},
+        HeaderCase{"FieldLength255", "DATA.TXT    ", "00000" "01" "255", EOT, 70},
+        HeaderCase{"FieldSumTooBig", "DATA.TXT    ", "00000" "02" "200" "054", EOT, 70},
+        HeaderCase{"FieldSumFits", "DATA.TXT    ", "00000" "02" "200" "053", ACK, 0},
+        HeaderCase{"FieldLengthMissing", "DATA.TXT    ", "00000" "02" "005", NAK, 51},
+        HeaderCase{"ExtraFieldLength", "DATA.TXT    ", "00000" "01" "005" "005", NAK, 51},
+        HeaderCase{"ProgramFileWithFields", "PROG.PD3    ", "00000" "01" "005", NAK, 51},
+        HeaderCase{"Short", "DATA.TXT    ", "000", NAK, 51}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace zumo::test
