@@ -5,6 +5,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -141,6 +142,14 @@ TEST_F(FieldDefinitionFiles, DirectoryNamedLikeTheDataFileGives1)
     m_dir.write("DATA.FLD", "FIELDS 4\n");
     TransferSettings settings = settingsFor(m_dir, "DATA", ".TXT");
     EXPECT_EQ(readFieldDefinitions(settings), Er_NOFILE);
+}
+
+TEST_F(FieldDefinitionFiles, PipeNamedLikeTheDefinitionFileGives8WithoutBlocking)
+{
+    m_dir.write("DATA.TXT", "x\r\n");
+    ASSERT_EQ(::mkfifo((m_dir.path() + "DATA.FLD").c_str(), 0600), 0);
+    TransferSettings settings = settingsFor(m_dir, "DATA", ".TXT");
+    EXPECT_EQ(readFieldDefinitions(settings), Er_NOFIELDDEF);
 }
 
 TEST(ResolveCaseInsensitive, FindsTheEntryThatDiffersOnlyInCase)
