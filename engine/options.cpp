@@ -343,7 +343,7 @@ int readOption(WordCursor &cursor, bool plus, TransferSettings &settings)
     case 'X': code = optionXY(cursor, settings.windowX, settings.windowXGiven); break;
     case 'Y': code = optionXY(cursor, settings.windowY, settings.windowYGiven); break;
     case '!':
-        // No limit is designed; 65535 ms keeps the pause before a write bounded.
+        // Capped like the other numbers, so the pause before each write stays short.
         code = readBounded(cursor, 65535, 2, value);
         if (code == Er_NOERROR)
             settings.writeDelayMs = static_cast<unsigned>(value);

@@ -10,7 +10,10 @@
 // There is no escape for the quote itself.
 //
 // Reading (readOptionWords): every word is read even after a fault; the first
-// non-zero code wins. See the option table in the project docs.
+// non-zero code wins. Within a word, the items after a faulty one are not
+// read. Option letters are case-blind; T's 32-byte limit counts decoded
+// bytes, and an escape outside the table ("\q", "\x" without a digit, an
+// octal value above 255) gives 9. See the option table in the project docs.
 #pragma once
 
 #include "settings.h"

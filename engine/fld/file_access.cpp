@@ -65,9 +65,10 @@ bool opensForReading(const std::string &path)
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // A directory opens read-only on Linux but is no file to send.
+    // A directory opens read-only on Linux, and a pipe or device would block
+    // the reader later: neither is a file to send or to read lengths from.
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return regular;
 }

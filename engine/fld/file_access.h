@@ -10,8 +10,8 @@
 
 namespace zumo::engine {
 
-// True when `path` (looked up case-insensitively) opens for reading and is
-// not a directory. The file is closed again at once.
+// True when `path` (looked up case-insensitively) is a regular file that
+// opens for reading. The file is closed again at once; nothing here blocks.
 bool opensForReading(const std::string &path);
 
 } // namespace zumo::engine
