@@ -358,6 +358,8 @@ void TermiosLink::discardInput() {
     s.next = 0;
     s.decoder.reset();
     s.overrunPending = false;
+    if (s.overruns) // overruns among the dropped bytes mark nothing later
+        s.overruns = overrunCount(s.fd);
 }
 
 void TermiosLink::discardOutputIfClearToSend() {

@@ -10,7 +10,14 @@
 // non-zero code nothing is left open.
 //
 // The descriptor stays non-blocking: reads take only what is there, and
-// writeBlock waits in poll() until the whole block is handed over.
+// writeBlock waits in poll() until the whole block is handed over. A line
+// that takes no byte for many seconds (longer than a full driver buffer
+// needs at the run's speed) fails the block with -1 instead of hanging.
+//
+// Reading: one read() takes everything waiting; PARMRK marks are turned
+// back into byte values (see MarkDecoder). Overruns are not marked by the
+// line discipline; where the driver counts them, the first byte read after
+// a new overrun comes flagged as faulty.
 //
 // Closing (the destructor) discards output if clear-to-send and releases the
 // lock and the descriptor.
