@@ -9,6 +9,16 @@
 // discards output (if clear-to-send) and input. Returns 0, 75 or 9; on a
 // non-zero code nothing is left open.
 //
+// The descriptor stays non-blocking: reads take only what is there, and
+// writeBlock waits in poll() until the whole block is handed over. A line
+// that takes no byte for many seconds (longer than a full driver buffer
+// needs at the run's speed) fails the block with -1 instead of hanging.
+//
+// Reading: one read() takes everything waiting; PARMRK marks are turned
+// back into byte values (see MarkDecoder). Overruns are not marked by the
+// line discipline; where the driver counts them, the first byte read after
+// a new overrun comes flagged as faulty.
+//
 // Closing (the destructor) discards output if clear-to-send and releases the
 // lock and the descriptor.
 #pragma once
@@ -16,8 +26,13 @@
 #include "../settings.h"
 #include "link.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <termios.h>
+#include <vector>
 
 namespace zumo::port {
 
@@ -45,7 +60,47 @@ public:
 private:
     explicit TermiosLink(std::unique_ptr<State> state);
     friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &);
+    bool refill();
     std::unique_ptr<State> m_state;
 };
+
+namespace detail {
+
+// Flag arithmetic of the line settings. These only edit a termios struct;
+// openPort applies the result once.
+
+// Raw mode for a transfer line: no line editing, echo, signals or output
+// processing; receiver on and modem lines ignored (CLOCAL|CREAD); no
+// hardware or software flow control; parity checked (INPCK) and faults
+// marked (PARMRK) instead of dropped or stripped; reads return at once.
+void makeRaw(termios &t);
+void setDataBits(termios &t, bool eightDataBits);
+// 0 none, 1 odd, 2 even; false (t unchanged) for anything else.
+bool setParity(termios &t, int parity);
+void setStopBits(termios &t, bool twoStopBits);
+// The termios constant for a rate it has one for (B9600 for 9600 ...);
+// nothing for a rate termios lacks, such as 14400, and for 0 (hang up).
+std::optional<speed_t> standardSpeed(std::uint32_t baud);
+// All of the above from the run's settings except the speed. False when a
+// setting has no termios form.
+bool applyLineSettings(termios &t, const engine::TransferSettings &settings);
+
+// Turns the PARMRK stream back into byte values: 0xFF 0xFF is the data
+// byte 0xFF, 0xFF 0x00 X is X received with a line fault (0xFF00 + X).
+// A mark may be split across reads; the decoder carries the part seen.
+// Any other byte after 0xFF cannot come from the line discipline; the 0xFF
+// is then passed on as faulty and the byte decoded afresh.
+class MarkDecoder {
+public:
+    void decode(std::span<const std::uint8_t> raw, std::vector<std::uint16_t> &out);
+    void reset() { m_stage = Stage::Plain; }
+    bool inMark() const { return m_stage != Stage::Plain; }
+
+private:
+    enum class Stage : std::uint8_t { Plain, AfterMark, AfterMarkZero };
+    Stage m_stage = Stage::Plain;
+};
+
+} // namespace detail
 
 } // namespace zumo::port
