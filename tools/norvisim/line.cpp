@@ -200,3 +200,21 @@ bool Line::peerHasUnread() const
 }
 
 } // namespace norvisim
+
+namespace norvisim {
+
+void Line::letPeerRead(Clock::duration most)
+{
+    // The kernel offers no wake-up for "the slave has read its input", so
+    // look again every 10 ms. Bytes just written may still be on their way
+    // into the slave's queue, where the count does not see them yet: give
+    // them a moment first.
+    if (m_slaveFd < 0)
+        return;
+    const Clock::time_point deadline = Clock::now() + most;
+    sleepUntil(Clock::now() + std::chrono::milliseconds(50));
+    while (peerHasUnread() && !s_stop && Clock::now() < deadline)
+        sleepUntil(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+}
+
+} // namespace norvisim

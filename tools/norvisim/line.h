@@ -53,6 +53,10 @@ public:
     // True while bytes written to a pty are still unread by the PC.
     bool peerHasUnread() const;
 
+    // Gives the PC up to `most` to read what was written: closing a pty
+    // master discards what its slave has not read, such as the last ACK.
+    void letPeerRead(Clock::duration most);
+
     bool failed() const { return m_failed; }
 
     static bool stopRequested() { return s_stop != 0; }

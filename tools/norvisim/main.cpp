@@ -200,6 +200,7 @@ int main(int argc, char **argv)
         if (Line::stopRequested() || line.failed())
             break;
     }
+    line.letPeerRead(std::chrono::seconds(2));
     cleanup(ep);
     return allOk ? 0 : 1;
 }

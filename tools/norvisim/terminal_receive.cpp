@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -110,6 +111,10 @@ bool writeReceived(const std::string &dir, const std::string &name, const std::s
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
+    // mkstemp creates the file private; give it the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     std::size_t done = 0;
     bool ok = true;
     while (done < content.size()) {
