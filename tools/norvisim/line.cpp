@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,11 @@ Line::Line(int fd, int slaveFd, const LineConfig &config)
     : m_fd(fd), m_slaveFd(slaveFd), m_config(config), m_random(config.seed)
 {
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    if (config.baud > 0) {
+        // Timer slack would make every paced byte late by up to 50 us, a
+        // good part of a character at 115200 bit/s.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
     if (config.baud > 0)
         m_charTime = std::chrono::duration_cast<Clock::duration>(
             std::chrono::nanoseconds(10'000'000'000LL / config.baud));
@@ -119,16 +125,15 @@ std::vector<std::uint8_t> Line::applyFaults(std::span<const std::uint8_t> bytes)
 std::optional<std::uint8_t> Line::readByte(Clock::time_point deadline)
 {
     while (!s_stop && !m_failed) {
-        const Clock::time_point now = Clock::now();
-        if (!m_in.empty() && m_in.front().at <= now) {
-            const std::uint8_t b = m_in.front().byte;
+        if (!m_in.empty() && m_in.front().at <= deadline) {
+            const Arrival a = m_in.front();
             m_in.pop_front();
-            return b;
+            m_takenArrival = a.at;
+            return a.byte;
         }
-        if (now >= deadline)
+        if (Clock::now() >= deadline)
             return std::nullopt;
-        const Clock::time_point until = m_in.empty() ? deadline : std::min(deadline, m_in.front().at);
-        pump(until, false);
+        pump(deadline, false);
     }
     return std::nullopt;
 }

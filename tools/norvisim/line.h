@@ -40,9 +40,12 @@ public:
     // tell whether the PC has read what was written.
     Line(int fd, int slaveFd, const LineConfig &config);
 
-    // Next byte that has arrived by `deadline`; nothing on time-out, stop
-    // request or a line failure.
+    // Next byte that arrives by `deadline`; nothing on time-out, stop
+    // request or a line failure. A byte may be handed out before its
+    // arrival so a block is parsed without one wake-up per byte: call
+    // awaitArrival() before acting on what was read.
     std::optional<std::uint8_t> readByte(Clock::time_point deadline);
+    void awaitArrival() { sleepUntil(m_takenArrival); }
 
     // Writes the bytes, paced by the line model; false on stop or failure.
     bool write(std::span<const std::uint8_t> bytes);
@@ -85,6 +88,7 @@ private:
     std::deque<Arrival> m_in;
     Clock::time_point m_lastArrival{};
     Clock::time_point m_lastDeparture{};
+    Clock::time_point m_takenArrival{}; // arrival of the last byte handed out
     bool m_failed = false;
 
     static volatile std::sig_atomic_t s_stop;

@@ -336,12 +336,13 @@ Outcome Terminal::receiveOne()
             return fail(failReason.empty() ? "timeout" : failReason);
         }
         out.started = true;
-        lastByte = Clock::now();
+        lastByte = std::max(Clock::now(), lastByte);
         std::optional<Message> message = parser.feed(*byte);
         if (parser.inBlock())
             blockBegun = true;
         if (!message)
             continue;
+        m_line.awaitArrival();
         const Message &m = *message;
 
         if (m.kind == Message::Kind::Abandoned) {

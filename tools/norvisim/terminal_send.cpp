@@ -135,6 +135,7 @@ Outcome Terminal::sendOne(const SendFile &file)
             std::optional<Message> m = parser.feed(*byte);
             if (!m)
                 continue;
+            m_line.awaitArrival();
             if (m->kind != Message::Kind::Control) {
                 m_trace.line("rx BAD unexpected block");
                 continue;
