@@ -254,6 +254,7 @@ TEST_F(SendTest, SendsEnqHeaderAndDataBlocksThenEot)
     pc.write(control(ACK, 0x0102));
     EXPECT_EQ(sim.waitExit(5s), 0);
     EXPECT_NE(sim.output().find("done ok DATA.TXT 3\n"), std::string::npos) << sim.output();
+    EXPECT_EQ(sim.count("tx HEADER 0102 DATA.TXT 3 5,10,2"), 1);
     EXPECT_EQ(sim.count("tx DATA 0102 "), 3);
 }
 

@@ -33,6 +33,7 @@ struct SendFile {
     std::string nameField;              // 12 characters
     std::string displayName;            // the name field, blanks trimmed
     std::string headerFields;           // field count and lengths as digits, or crafted text
+    std::string traceFields = "-";      // "5,10,2" as the trace shows it
     long announced = 0;                 // record count of the header
     std::vector<std::string> records;   // one per data block
 };

@@ -71,13 +71,17 @@ std::string prepareSendFile(const Options &options, SendFile &out)
         char digits[4];
         std::snprintf(digits, sizeof digits, "%02zu", options.fields.size());
         out.headerFields = digits;
+        out.traceFields.clear();
         for (const int f : options.fields) {
             std::snprintf(digits, sizeof digits, "%03d", f);
             out.headerFields += digits;
+            out.traceFields += (out.traceFields.empty() ? "" : ",") + std::to_string(f);
         }
     }
-    if (options.headerFields)
+    if (options.headerFields) {
         out.headerFields = *options.headerFields;
+        out.traceFields = "raw:" + *options.headerFields;
+    }
 
     // One record per text line, ended by LF or CR LF.
     out.records.clear();
@@ -194,7 +198,7 @@ Outcome Terminal::sendOne(const SendFile &file)
         auto traceBlock = [&](std::uint16_t blockId, bool badCrc) {
             std::string line = kind == SOH ? "tx HEADER " + hexId(blockId) + " " + file.displayName + " " +
                                                  std::to_string(file.announced) + " " +
-                                                 (file.headerFields.empty() ? "-" : file.headerFields)
+                                                 file.traceFields
                                            : "tx DATA " + hexId(blockId) + " " + std::to_string(no);
             m_trace.line(badCrc ? line + " bad-crc" : line);
         };
