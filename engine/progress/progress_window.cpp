@@ -1,20 +1,37 @@
-// Placeholder until the progress windows land: a view that shows nothing.
 #include "progress_window.h"
 
-namespace zumo::progress {
-namespace {
-class SilentView final : public ProgressView {
-public:
-    void updateProgress(unsigned, long) override {}
-    void showFileName(std::string_view) override {}
-    void pump() override {}
-};
-} // namespace
+#include "headless_view.h"
+#include "qt_progress_window.h"
 
-std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &,
-                                                 std::atomic<std::uint8_t> &, void *, int &result)
+#include <QApplication>
+#include <QThread>
+
+#include <exception>
+
+namespace zumo::progress {
+
+std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
+                                                 std::atomic<std::uint8_t> &abortCode,
+                                                 void *owner, int &result)
 {
     result = 0;
-    return std::make_unique<SilentView>();
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app == nullptr)
+        return std::make_unique<HeadlessView>(settings.windowKind, abortCode);
+
+    // Widgets live on the application's thread only; a window asked for
+    // from any other thread cannot be made.
+    const bool wantsWindow = settings.windowKind != 0;
+    if (wantsWindow && app->thread() != QThread::currentThread()) {
+        result = kWindowFailed;
+        return nullptr;
+    }
+    try {
+        return makeQtProgressView(settings, abortCode, static_cast<QWidget *>(owner));
+    } catch (const std::exception &) {
+        result = kWindowFailed;
+        return nullptr;
+    }
 }
+
 } // namespace zumo::progress
