@@ -9,29 +9,39 @@
 #include <exception>
 
 namespace zumo::progress {
+namespace {
+
+std::unique_ptr<ProgressView> makeView(const engine::TransferSettings &settings,
+                                       std::atomic<std::uint8_t> &abortCode, void *owner)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app == nullptr)
+        return std::make_unique<HeadlessView>(settings.windowKind, abortCode);
+    // Widgets live on the application's thread only; a window asked for from
+    // any other thread cannot be made.
+    if (settings.windowKind != 0 && app->thread() != QThread::currentThread())
+        return nullptr;
+    try {
+        return makeQtProgressView(settings, abortCode, static_cast<QWidget *>(owner));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+} // namespace
 
 std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode,
                                                  void *owner, int &result)
 {
+    std::unique_ptr<ProgressView> view = makeView(settings, abortCode, owner);
+    if (view == nullptr) {
+        result = kWindowFailed;
+        return nullptr;
+    }
     result = 0;
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (app == nullptr)
-        return std::make_unique<HeadlessView>(settings.windowKind, abortCode);
-
-    // Widgets live on the application's thread only; a window asked for
-    // from any other thread cannot be made.
-    const bool wantsWindow = settings.windowKind != 0;
-    if (wantsWindow && app->thread() != QThread::currentThread()) {
-        result = kWindowFailed;
-        return nullptr;
-    }
-    try {
-        return makeQtProgressView(settings, abortCode, static_cast<QWidget *>(owner));
-    } catch (const std::exception &) {
-        result = kWindowFailed;
-        return nullptr;
-    }
+    view->updateProgress(0, 0);
+    return view;
 }
 
 } // namespace zumo::progress

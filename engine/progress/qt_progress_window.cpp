@@ -84,10 +84,13 @@ protected:
         QDialog::keyPressEvent(event);
     }
 
+    // Closing is the dialog's cancel, control 2: it aborts. The window is
+    // let go rather than kept, so that an application quit (which closes
+    // every window first) is not refused and lost.
     void closeEvent(QCloseEvent *event) override
     {
-        event->ignore();
         abort();
+        event->accept();
     }
 
 private:
@@ -129,17 +132,18 @@ public:
 
         // The form's geometry is the template's, in dialog units.
         const DialogBase base = detail::dialogBaseOf(dialog->font());
-        const QRect templ = toPixels(dialog->geometry(), base);
         for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->setGeometry(toPixels(child->geometry(), base));
-        dialog->setFixedSize(templ.size());
+        dialog->setFixedSize(dluToPixelsX(dialog->width(), base),
+                             dluToPixelsY(dialog->height(), base));
 
         QPoint origin(0, 0);
         if (owner != nullptr)
             origin = owner->mapToGlobal(QPoint(0, 0));
         else if (const QScreen *screen = QGuiApplication::primaryScreen())
             origin = screen->geometry().topLeft();
-        QPoint at = origin + templ.topLeft();
+        QPoint at = origin + QPoint(dluToPixelsX(kWindowPlaceDlu, base),
+                                    dluToPixelsY(kWindowPlaceDlu, base));
         if (settings.windowXGiven)
             at.setX(settings.windowX);
         if (settings.windowYGiven)
@@ -148,7 +152,6 @@ public:
 
         dialog->setWindowTitle(QString::fromLatin1(captionText(settings.receive)));
         m_dialog = dialog.release();
-        updateProgress(0, 0);
         m_dialog->show();
     }
 

@@ -5,10 +5,11 @@
 // is scaled here by the dialog font. The window is a modeless dialog owned
 // by the caller's widget, placed (24, 24) dialog units from the owner's
 // client origin unless X / Y replace its left / top edge on the screen.
-// Abort (control 2) and the caption's close button set the abort code to 90
-// and leave the window up; Enter and Escape do nothing. The view follows the
-// window with a QPointer, so a window taken down with its owner during a
-// pump is not touched again.
+// Abort (control 2) sets the abort code to 90 and leaves the window up;
+// closing the window aborts too and lets it go (an application quit closes
+// every window first, and must not be refused); Enter and Escape do
+// nothing. The view follows the window with a QPointer, so a window taken
+// down with its owner during a pump is not touched again.
 #pragma once
 
 #include "../settings.h"
