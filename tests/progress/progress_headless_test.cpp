@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <ostream>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -205,6 +206,11 @@ const LineCase kLineCases[] = {
      "\n"},
     {"none", 0, ""},
 };
+
+void PrintTo(const LineCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class HeadlessLine : public ::testing::TestWithParam<LineCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zumo::progress {
@@ -29,6 +30,11 @@ const BarCase kBarCases[] = {
     {"current_beyond_total", {20, 10}, "00020 / 00010", "200.0%", 90,
      "[##########] 200.0%"},
 };
+
+void PrintTo(const BarCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class BarText : public ::testing::TestWithParam<BarCase> {};
 
@@ -60,6 +66,11 @@ const UpdateCase kUpdateCases[] = {
     {"negative_total_only_redraws", {5, 7}, 9, -1, {5, 7}},
     {"huge_total_held_to_32_bits", {0, 0}, 1, 0x1'0000'0000L, {1, 0x7FFF'FFFF}},
 };
+
+void PrintTo(const UpdateCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class Update : public ::testing::TestWithParam<UpdateCase> {};
 
@@ -103,6 +114,11 @@ const DluCase kDluCases[] = {
     {"zero_is_zero", {7, 13}, 0, 0, 0, 0},
     {"negative_rounds_away_from_zero", {7, 13}, -2, -4, -4, -7},
 };
+
+void PrintTo(const DluCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class DialogUnits : public ::testing::TestWithParam<DluCase> {};
 

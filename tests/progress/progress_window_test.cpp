@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -82,6 +83,11 @@ const CaptionCase kCaptionCases[] = {
     {"bar_sending", 2, false, 102, "Pr. na  TERMIN."},
     {"bar_receiving", 2, true, 102, "Pr. na  PC       "},
 };
+
+void PrintTo(const CaptionCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class Caption : public Window, public ::testing::WithParamInterface<CaptionCase> {};
 
@@ -263,6 +269,11 @@ const PlaceCase kPlaceCases[] = {
     {"x_and_y", true, 640, true, 480},
 };
 
+void PrintTo(const PlaceCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class Placement : public Window, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(Placement, OptionsReplaceTheEdgesOnTheScreen)
@@ -334,6 +345,11 @@ const BarCase kBarCases[] = {
     {"one_of_three_is_a_third", 1, 3, 1, 3},
     {"three_of_three_is_full", 3, 3, 1, 1},
 };
+
+void PrintTo(const BarCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class BarPaint : public Window, public ::testing::WithParamInterface<BarCase> {};
 
