@@ -1,20 +1,47 @@
-// Placeholder until the progress windows land: a view that shows nothing.
 #include "progress_window.h"
+
+#include "headless_view.h"
+#include "qt_progress_window.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <exception>
 
 namespace zumo::progress {
 namespace {
-class SilentView final : public ProgressView {
-public:
-    void updateProgress(unsigned, long) override {}
-    void showFileName(std::string_view) override {}
-    void pump() override {}
-};
+
+std::unique_ptr<ProgressView> makeView(const engine::TransferSettings &settings,
+                                       std::atomic<std::uint8_t> &abortCode, void *owner)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app == nullptr)
+        return std::make_unique<HeadlessView>(settings.windowKind, abortCode);
+    // Widgets live on the application's thread only; a window asked for from
+    // any other thread cannot be made.
+    if (settings.windowKind != 0 && app->thread() != QThread::currentThread())
+        return nullptr;
+    try {
+        return makeQtProgressView(settings, abortCode, static_cast<QWidget *>(owner));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
-std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &,
-                                                 std::atomic<std::uint8_t> &, void *, int &result)
+std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
+                                                 std::atomic<std::uint8_t> &abortCode,
+                                                 void *owner, int &result)
 {
+    std::unique_ptr<ProgressView> view = makeView(settings, abortCode, owner);
+    if (view == nullptr) {
+        result = kWindowFailed;
+        return nullptr;
+    }
     result = 0;
-    return std::make_unique<SilentView>();
+    view->updateProgress(0, 0);
+    return view;
 }
+
 } // namespace zumo::progress

@@ -1,0 +1,103 @@
+#include "headless_view.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace zumo::progress {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+void writeAll(int fd, const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a closed or failing stderr costs the line, not the run
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+HeadlessView::HeadlessView(unsigned kind, std::atomic<std::uint8_t> &abortCode)
+    : m_kind(kind), m_abortCode(abortCode),
+      m_toTerminal((kind == 1 || kind == 2) && ::isatty(STDERR_FILENO) == 1)
+{
+    g_interrupted = 0;
+    if (::sigaction(SIGINT, nullptr, &m_previous) != 0)
+        return;
+    if (m_previous.sa_handler == SIG_IGN)
+        return; // started with SIGINT ignored: Ctrl-C was not meant for us
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Restart interrupted file I/O; the waits on the line poll briefly and
+    // see the flag at their next pump anyway.
+    action.sa_flags = SA_RESTART;
+    m_handlerInstalled = ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+HeadlessView::~HeadlessView()
+{
+    if (m_handlerInstalled)
+        ::sigaction(SIGINT, &m_previous, nullptr);
+    if (m_drawn)
+        writeAll(STDERR_FILENO, "\n");
+}
+
+void HeadlessView::updateProgress(unsigned current, long total)
+{
+    const ProgressValues next = applyUpdate(m_values, current, total);
+    if (next == m_values && m_drawn)
+        return; // nothing new to show: keep the hot path cheap
+    m_values = next;
+    redraw();
+}
+
+void HeadlessView::showFileName(std::string_view name)
+{
+    m_name.assign(name);
+    redraw();
+}
+
+void HeadlessView::pump()
+{
+    if (g_interrupted != 0) {
+        g_interrupted = 0;
+        m_abortCode.store(kAbortCode);
+    }
+    // A console Qt caller still has its timers and sockets served.
+    if (QCoreApplication *app = QCoreApplication::instance();
+        app != nullptr && app->thread() == QThread::currentThread())
+        QCoreApplication::processEvents();
+}
+
+void HeadlessView::redraw()
+{
+    if (!m_toTerminal)
+        return;
+    std::string text = headlessText(m_kind, m_name, m_values);
+    if (m_drawn && text == m_line)
+        return;
+    std::string out = "\r" + text;
+    // Blank what a longer previous line leaves behind.
+    if (text.size() < m_line.size())
+        out.append(m_line.size() - text.size(), ' ');
+    writeAll(STDERR_FILENO, out);
+    m_line = std::move(text);
+    m_drawn = true;
+}
+
+} // namespace zumo::progress
