@@ -1,0 +1,66 @@
+// End-to-end fixture: the real engine (libZumow32d.so) on one end of a
+// pseudo-terminal, norvisim playing the terminal on the other.
+#pragma once
+
+#include "norvisim_process.h"
+#include "zumow32d.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zumo::test {
+
+class EngineRun : public testing::Test {
+protected:
+    std::filesystem::path dir() const { return m_tmp.path(); }
+    std::filesystem::path terminalDir() const { return m_tmp.path() / "terminal"; }
+
+    // Starts norvisim with `args` and points port 1 at it.
+    void startTerminal(std::vector<std::string> args)
+    {
+        m_sim = std::make_unique<NorvisimProcess>(std::move(args), m_tmp.path());
+        m_port.emplace("ZUMO_COM1", m_sim->linkPath().string());
+    }
+    void startReceivingTerminal(std::vector<std::string> extra = {})
+    {
+        std::filesystem::create_directories(terminalDir());
+        std::vector<std::string> args{"--receive", terminalDir().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        startTerminal(std::move(args));
+    }
+    void startSendingTerminal(const std::string &file, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--send", file};
+        args.insert(args.end(), extra.begin(), extra.end());
+        startTerminal(std::move(args));
+    }
+
+    NorvisimProcess &terminal() { return *m_sim; }
+
+    // Runs one transfer in this process; `result` keeps the engine's buffer.
+    int exec(const std::string &options)
+    {
+        std::snprintf(result, sizeof result, "%s", "untouched");
+        return ExecZumo(nullptr, options.c_str(), result);
+    }
+
+    // Quotes a path as the option string wants it.
+    std::string quoted(const std::filesystem::path &p) const { return "\"" + p.string() + "\""; }
+
+    // Waits for the terminal to end (it serves one transfer by default).
+    int terminalExit() { return m_sim->waitExit(std::chrono::seconds(20)); }
+
+    char result[100] = {};
+
+private:
+    TempDir m_tmp;
+    std::unique_ptr<NorvisimProcess> m_sim;
+    std::optional<ScopedEnv> m_port;
+};
+
+} // namespace zumo::test
