@@ -1,0 +1,73 @@
+// The operator's messages: the numbered catalogue (IzpisNAPAK) and the
+// result display of a transfer (PrikazRETgreske), in Slovenian (language 0)
+// or Croatian (language 1), with the on-screen log and "LOG.txt".
+//
+// Messages talks to the window only through MessageSink, so it can be tested
+// without one. The flags and strings are public state of the window as the
+// rest of the program reads and sets them.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace dalvex {
+
+enum class MessageIcon { Critical, Exclamation, Information };
+
+// Values some catalogue texts quote.
+struct MessageContext {
+    QString programSend;      // program run before sending (PC -> Norvi)
+    QString programReceive;   // program run after receiving (Norvi -> PC)
+    QString workDirSend;      // working directory of the PC -> Norvi direction
+    QString workDirReceive;   // working directory of the Norvi -> PC direction
+    QString programDir;       // the program directory, ending in "/"
+    QString listFile;         // the list file named on the command line
+    QString idEntered;        // terminal identity entered on the PC
+    QString idRead;           // terminal identity read from the terminal
+    QString cycleProgram;     // program of the cycle line being run
+    QString cycleDirectory;   // directory of the cycle line being run
+    QString extraOptions;     // options the receive run composed (message 40)
+    int errorNumber = 0;      // the run-time failure being reported ...
+    QString errorDescription; // ... by the error report body
+};
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void appendTextLog(const QString &text) = 0; // end of TextLog, caret to the end
+    virtual void showMessageBox(const QString &title, const QString &text, MessageIcon icon) = 0;
+    virtual void beep() = 0;
+};
+
+class Messages {
+public:
+    explicit Messages(MessageSink &sink);
+
+    // Shows catalogue entry `number` (1..42) and records it in the log.
+    void IzpisNAPAK(int number);
+    // Shows the result of one transfer (engine code, or 95..97 of the copy
+    // step, or -1 when the engine is missing) in TextLog and the log.
+    void PrikazRETgreske(int code, const QString &filek, const QString &direk);
+
+    int language = 0;             // 0 Slovenian, 1 Croatian
+    bool suppressBoxes = false;   // message-suppression flag
+    bool errorFlag = false;
+    QString title, text;          // message title and text (title shared with the identity prompt)
+    QString heading, details;     // result heading and details
+    MessageContext context;
+
+    // "LOG.txt" in the program directory.
+    QString logPath() const;
+    // Archives the log file when it grew past 500000 bytes; returns true
+    // when it was archived and may be deleted. Unset: the log is kept.
+    std::function<bool(const QString &logPath)> archiveLog;
+
+private:
+    MessageSink &m_sink;
+};
+
+// "yyyy.mm.dd hh:mm:ss" of now, as the log writes it.
+QString logTimestamp();
+
+} // namespace dalvex
