@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace dalvex {
@@ -366,7 +367,8 @@ const ResultEntry kResults[] = {
 
 #undef DALVEX_FILE_AND_DIR
 
-const ResultEntry kUnknownResult = {0,
+// Any code not in the table; its code field is never read.
+const ResultEntry kUnknownResult = {INT_MIN,
                                     {"Neznana napaka pri prenosu.", "Nepoznata greska pri prijenosu"},
                                     {"Napaka st.: {code}", "Greska br.: {code}"},
                                     {true, false}};
