@@ -25,8 +25,11 @@ public:
     void Rezanje_vrstice_podrobno(const QString &line, QChar separator);
     void Rezanje_vrstice_enostavno(const QString &text, QChar separator);
 
-    std::array<QString, 100> fields; // [0] the count as text, [1..] the fields
+    // [0] the count as text, [1..99] the fields; a line with more than 98
+    // separators keeps its first 99 fields and sets `truncated`.
+    std::array<QString, 100> fields;
     int fieldCount = 0;
+    bool truncated = false; // the last detailed split dropped fields beyond 99
     QString namePart;
     QString extensionPart;
 };

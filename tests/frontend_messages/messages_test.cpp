@@ -1,0 +1,208 @@
+// IzpisNAPAK: the log entry, the flags, the box, and the 500000-byte rule.
+#include "recording_sink.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace dalvex::test {
+namespace {
+
+using IzpisNAPAK = MessagesFixture;
+
+TEST_F(IzpisNAPAK, LogsThreeLinesBeepsAndShowsTheBox)
+{
+    messages.IzpisNAPAK(3);
+    expectLog({QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n"
+                              "Za pravilno delovanje programa manjka datoteka Zumow32d\\.dll\r\n\r\n")});
+    EXPECT_TRUE(messages.errorFlag);
+    EXPECT_EQ(sink.beeps, 1);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+    EXPECT_EQ(sink.boxes[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(sink.textLog.isEmpty());
+}
+
+TEST_F(IzpisNAPAK, AppendsToAnExistingLogAndShowsLinesWithNewlines)
+{
+    writeAll(logFile(), "earlier\r\n");
+    messages.language = 1;
+    messages.IzpisNAPAK(2);
+    EXPECT_TRUE(log().startsWith(QStringLiteral("earlier\r\n")));
+    EXPECT_TRUE(log().endsWith(QStringLiteral(" - INSTALACIJSKA GRESKA 2\r\nINI datoteka sadrzi nepravilan podatak\r\n"
+                                              "Za pravilan rad programa\r\nponovite instlaciju!\r\n\r\n")));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].text,
+              QStringLiteral("INI datoteka sadrzi nepravilan podatak\nZa pravilan rad programa\nponovite instlaciju!"));
+}
+
+TEST_F(IzpisNAPAK, Entry7IsTitled17)
+{
+    messages.IzpisNAPAK(7);
+    EXPECT_EQ(messages.title, QStringLiteral("UPORABNISKA NAPAKA 17"));
+    expectLog({QStringLiteral(" - UPORABNISKA NAPAKA 17\r\nNapaka pri klicanju prenosa!\r\n"
+                              "Vrstica 'PARAMETRI' je prazna\\.\r\n\r\n")});
+}
+
+TEST_F(IzpisNAPAK, LoggedOnlyEntryOpensNoBoxAndLeavesTheFlagClear)
+{
+    messages.IzpisNAPAK(20);
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_FALSE(messages.suppressBoxes);
+    EXPECT_EQ(sink.beeps, 1);
+    expectLog({QStringLiteral(" - UPORABNISKA NAPAKA-VNOS PODATKOV 20\r\nNapaka pri vnosu podatkov\r\n"
+                              "Polje za vnos ID stevilke je prazno!\r\n\r\n")});
+}
+
+TEST_F(IzpisNAPAK, Entry38RestoresTheSuppressionFlagItFound)
+{
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(38);
+    EXPECT_TRUE(messages.suppressBoxes);
+    messages.suppressBoxes = false;
+    messages.IzpisNAPAK(38);
+    EXPECT_FALSE(messages.suppressBoxes);
+    EXPECT_TRUE(sink.boxes.empty());
+    expectLog({QStringLiteral(" - OPOZORILO 38\r\nIzklop arhiviranja\r\n\r\n\r\n"),
+               QStringLiteral(" - OPOZORILO 38\r\nIzklop arhiviranja\r\n\r\n\r\n")});
+}
+
+TEST_F(IzpisNAPAK, SuppressedEntry6IsLoggedAndClearsTheFlag)
+{
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(6);
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_FALSE(messages.suppressBoxes);
+    expectLog({QStringLiteral(" - OPOZORILO 6\r\nPolje za vnos naziva datoteke je prazno!\r\n\r\n")});
+
+    messages.IzpisNAPAK(6);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].icon, MessageIcon::Exclamation);
+}
+
+TEST_F(IzpisNAPAK, UnassignedOrOutOfRangeNumberRepeatsThePreviousMessage)
+{
+    messages.IzpisNAPAK(14);
+    const QString title = messages.title, text = messages.text;
+    for (int n : {5, 0, 43}) {
+        messages.IzpisNAPAK(n);
+        EXPECT_EQ(messages.title, title);
+        EXPECT_EQ(messages.text, text);
+    }
+    ASSERT_EQ(sink.boxes.size(), 4u);
+    EXPECT_EQ(sink.boxes[3].title, QStringLiteral("UPORABNISKA NAPAKA 14"));
+    EXPECT_EQ(log().count(QStringLiteral(" - UPORABNISKA NAPAKA 14\r\nNapaka pri zagonu programa!")), 4);
+}
+
+TEST_F(IzpisNAPAK, UnknownLanguageKeepsThePreviousTexts)
+{
+    messages.IzpisNAPAK(3);
+    messages.language = 2;
+    messages.IzpisNAPAK(21);
+    EXPECT_EQ(messages.title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+}
+
+TEST_F(IzpisNAPAK, Entry40KeepsTheTitleAndRecordsTheOptions)
+{
+    messages.title = QStringLiteral("ID terminala");
+    messages.context.extraOptions = QStringLiteral("+F30 +X");
+    messages.IzpisNAPAK(40);
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_FALSE(messages.suppressBoxes);
+    expectLog({QStringLiteral(" - ID terminala\r\nParametri=\\+F30 \\+X\r\n\r\n")});
+}
+
+TEST_F(IzpisNAPAK, Entry28MarksTheSendFailedInSlovenianOnly)
+{
+    messages.language = 1;
+    messages.IzpisNAPAK(28);
+    EXPECT_FALSE(QFileInfo::exists(zalokFile()));
+    messages.language = 0;
+    messages.IzpisNAPAK(28);
+    EXPECT_EQ(readAll(zalokFile()), QByteArray("0\r\n"));
+}
+
+TEST_F(IzpisNAPAK, BatchModeWritesTheBoxToTextLog)
+{
+    messages.batchMode = true;
+    messages.IzpisNAPAK(3);
+    EXPECT_TRUE(sink.boxes.empty());
+    ASSERT_EQ(sink.textLog.size(), 1);
+    EXPECT_EQ(sink.textLog[0],
+              QStringLiteral("NASTAVITVENA NAPAKA 3\nZa pravilno delovanje programa manjka datoteka Zumow32d.dll\n"));
+}
+
+TEST(MessagesBatch, TakenFromTheEnvironment)
+{
+    RecordingSink sink;
+    qputenv("DALVEX_BATCH", "1");
+    const Messages batch(sink);
+    qunsetenv("DALVEX_BATCH");
+    const Messages interactive(sink);
+    EXPECT_TRUE(batch.batchMode);
+    EXPECT_FALSE(interactive.batchMode);
+}
+
+TEST(LogTimestamp, IsDateBlankTime)
+{
+    const QString stamp = logTimestamp();
+    EXPECT_TRUE(QRegularExpression(u'^' + kStampPattern + u'$').match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(stamp, QStringLiteral("yyyy.MM.dd hh:mm:ss")).isValid());
+}
+
+// The 500000-byte rule: the log is archived after the entry is appended, and
+// deleted only when the archive took it.
+enum class Hook { None, Archives, Fails };
+
+struct LogLimitCase {
+    const char *name;
+    qint64 prefill;
+    Hook hook;
+    bool archiveCalled;
+    bool logKept;
+};
+
+const LogLimitCase kLogLimitCases[] = {
+    {"below_limit_with_hook", 400000, Hook::Archives, false, true},
+    {"past_limit_archived_and_deleted", 500000, Hook::Archives, true, false},
+    {"past_limit_archive_failed_kept", 500000, Hook::Fails, true, true},
+    {"past_limit_without_hook_kept", 500000, Hook::None, false, true},
+};
+
+class LogLimit : public MessagesFixture, public ::testing::WithParamInterface<LogLimitCase> {};
+
+TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
+{
+    const LogLimitCase &tc = GetParam();
+    writeAll(logFile(), QByteArray(tc.prefill, 'x'));
+    const QString archived = m_sendDir.filePath(QStringLiteral("LOG-archived.txt"));
+    bool called = false;
+    if (tc.hook != Hook::None) {
+        messages.archiveLog = [&](const QString &path) {
+            called = true;
+            EXPECT_EQ(path, logFile());
+            if (tc.hook == Hook::Fails)
+                return false;
+            return QFile::copy(path, archived);
+        };
+    }
+    messages.IzpisNAPAK(3);
+    EXPECT_EQ(called, tc.archiveCalled);
+    EXPECT_EQ(QFileInfo::exists(logFile()), tc.logKept);
+    const QString entryEnd = QStringLiteral("Zumow32d.dll\r\n\r\n");
+    if (tc.logKept) {
+        EXPECT_TRUE(log().startsWith(QString(tc.prefill, u'x')));
+        EXPECT_TRUE(log().endsWith(entryEnd));
+    } else {
+        // The entry went into the archived copy; the next one starts a new log.
+        EXPECT_TRUE(QString::fromUtf8(readAll(archived)).endsWith(entryEnd));
+        messages.IzpisNAPAK(3);
+        expectLog({QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n[^\r]*\r\n\r\n")});
+    }
+    EXPECT_EQ(sink.boxes.size(), tc.logKept ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogLimit, ::testing::ValuesIn(kLogLimitCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex::test

@@ -1,0 +1,154 @@
+// PrikazRETgreske: heading, details, beeps, TextLog and the log, "ZALOK.DAT".
+#include "recording_sink.h"
+
+#include <QFileInfo>
+
+namespace dalvex::test {
+namespace {
+
+const QString kFile = QStringLiteral("ART.DAT -> ART.DAT");
+const QString kDir = QStringLiteral("data/in/");
+
+struct ResultCase {
+    const char *name;
+    int code;
+    int language;
+    const char *heading;
+    const char *details; // lines joined by CR LF
+    int beeps;
+};
+
+const ResultCase kResultCases[] = {
+    {"success_sl", 0, 0, "Prenos uspesno koncan.", "Datoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"success_hr", 0, 1, "Prijenos uspjesno zavrsen.", "Datoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"no_file_sl", 1, 0, "Datoteka ne obstaja! (1)", "Datoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"receive_timeout_sl", 51, 0, "Komunikacijska napaka! (51)",
+     "Casovna omejitev sprejema je pretekla!\r\nDatoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"receive_timeout_hr", 51, 1, "Komunikacijska greska! (51)",
+     "Vremensko ogranicenje prijema je isteklo!\r\nDatoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"eot_hr", 55, 1, "Komunikacijska greska! (55)",
+     "Primio sam EOT!\r\nDatoteka: ART.DAT -> ART.DAT\r\nDirektorij: data/in/", 1},
+    {"com_open_no_details_sl", 75, 0, "Ne morem odpreti COM vrat! (75)", "", 1},
+    {"general_hr", 99, 1, "Greska! (99)", "", 1},
+    {"copied_sl", 95, 0, "OPOZORILO 95",
+     "Uspesno zakljuceno kopiranje datoteke!\r\nDatoteka ART.DAT -> ART.DAT kopirana v direktorij\r\ndata/in/", 1},
+    {"copied_hr", 95, 1, "OBAVIJEST 95",
+     "Uspjesno kopiranje datoteke!\r\nDatoteka ART.DAT -> ART.DAT kopirana u direktorij\r\ndata/in/", 1},
+    {"not_copied_sl", 96, 0, "OPOZORILO 96",
+     "Napaka pri kopiranju datoteke!\r\nDatoteka ART.DAT -> ART.DAT ni kopirana v direktorij\r\ndata/in/", 1},
+    {"not_copied_missing_sl", 97, 0, "OPOZORILO 97",
+     "Napaka pri kopiranju datoteke!\r\nDatoteka ART.DAT -> ART.DAT ni kopirana v direktorij\r\ndata/in/\r\n"
+     "DATOTEKA NE OBSTAJA",
+     1},
+    {"not_copied_missing_hr", 97, 1, "OBAVIJEST 97",
+     "Greska pri kopiranju datoteke!\r\nDatoteka ART.DAT -> ART.DAT nije kopirana u direktorij\r\ndata/in/\r\n"
+     "DATOTEKA NE POSTOJI",
+     1},
+    {"engine_missing_sl_two_beeps", -1, 0, "Napaka klicanja API funkcije.", "Ne najdem Zumow32d.dll.", 2},
+    {"engine_missing_hr_two_beeps", -1, 1, "Greska zvanja API funkcije", "Nisam nasao Zumow32d.dll.", 2},
+    {"unknown_73_sl_two_beeps", 73, 0, "Neznana napaka pri prenosu.", "Napaka st.: 73", 2},
+    {"unknown_58_sl_two_beeps", 58, 0, "Neznana napaka pri prenosu.", "Napaka st.: 58", 2},
+    {"unknown_73_hr_one_beep", 73, 1, "Nepoznata greska pri prijenosu", "Greska br.: 73", 1},
+    {"unknown_negative_sl", -5, 0, "Neznana napaka pri prenosu.", "Napaka st.: -5", 2},
+};
+
+class ResultDisplay : public MessagesFixture, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultDisplay, HeadingDetailsBeepsTextLogAndLog)
+{
+    const ResultCase &tc = GetParam();
+    messages.language = tc.language;
+    messages.PrikazRETgreske(tc.code, kFile, kDir);
+
+    const QString heading = QString::fromUtf8(tc.heading);
+    const QString details = QString::fromUtf8(tc.details);
+    EXPECT_EQ(messages.heading, heading);
+    EXPECT_EQ(messages.details, details);
+    EXPECT_EQ(sink.beeps, tc.beeps);
+    EXPECT_EQ(messages.errorFlag, tc.code != 0);
+    EXPECT_TRUE(sink.boxes.empty());
+
+    ASSERT_EQ(sink.textLog.size(), 1);
+    QString screen = details;
+    screen.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(sink.textLog[0], QStringLiteral("________\n") + screen + u'\n' + heading + u'\n');
+
+    expectLog({QStringLiteral(" - RET PRIKAZ\r\n") + QRegularExpression::escape(details) + QStringLiteral("\r\n") +
+               QRegularExpression::escape(heading) + QStringLiteral("\r\n\r\n")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ResultDisplay, ::testing::ValuesIn(kResultCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+using PrikazRETgreske = MessagesFixture;
+
+TEST_F(PrikazRETgreske, SuccessAddsFourLinesToTextLog)
+{
+    messages.PrikazRETgreske(0, QStringLiteral("ZAL.DAT -> ZAL.DAT"), QStringLiteral("send/"));
+    EXPECT_EQ(sink.textLog.join(QString()).split(u'\n'),
+              (QStringList{QStringLiteral("________"), QStringLiteral("Datoteka: ZAL.DAT -> ZAL.DAT"),
+                           QStringLiteral("Direktorij: send/"), QStringLiteral("Prenos uspesno koncan."), QString()}));
+}
+
+TEST_F(PrikazRETgreske, SuccessLeavesAnEarlierErrorFlagSet)
+{
+    messages.errorFlag = true;
+    messages.PrikazRETgreske(0, kFile, kDir);
+    EXPECT_TRUE(messages.errorFlag);
+}
+
+TEST_F(PrikazRETgreske, UnknownLanguageKeepsThePreviousTexts)
+{
+    messages.PrikazRETgreske(72, kFile, kDir);
+    messages.language = 5;
+    messages.PrikazRETgreske(0, kFile, kDir);
+    EXPECT_EQ(messages.heading, QStringLiteral("Disk je poln! (72)"));
+    EXPECT_EQ(sink.textLog.size(), 2);
+}
+
+TEST_F(PrikazRETgreske, EntriesFollowEachOtherInTheLog)
+{
+    messages.PrikazRETgreske(72, kFile, kDir);
+    messages.IzpisNAPAK(3);
+    expectLog({QStringLiteral(" - RET PRIKAZ\r\n\r\nDisk je poln! \\(72\\)\r\n\r\n"),
+               QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n[^\r]*\r\n\r\n")});
+}
+
+// "ZALOK.DAT" follows only a file text holding "ZAL.DAT" in exact case.
+struct ZalokCase {
+    const char *name;
+    const char *filek;
+    int code;
+    const char *before; // nullptr: no file beforehand
+    const char *after;  // nullptr: no file afterwards
+};
+
+const ZalokCase kZalokCases[] = {
+    {"upper_case_success_writes_1", "ZAL.DAT -> ZAL.DAT", 0, nullptr, "1\r\n"},
+    {"upper_case_failure_writes_0", "ZAL.DAT -> ZAL.DAT", 51, nullptr, "0\r\n"},
+    {"failure_replaces_earlier_1", "ZAL.DAT -> ZAL.DAT", 90, "1\r\n", "0\r\n"},
+    {"success_replaces_earlier_0", "X -> sub/ZAL.DAT", 0, "0\r\n", "1\r\n"},
+    {"lower_case_untouched", "zal.dat -> zal.dat", 0, nullptr, nullptr},
+    {"lower_case_keeps_earlier", "zal.dat -> zal.dat", 51, "1\r\n", "1\r\n"},
+    {"other_file_untouched", "ART.DAT -> ART.DAT", 51, nullptr, nullptr},
+};
+
+class Zalok : public MessagesFixture, public ::testing::WithParamInterface<ZalokCase> {};
+
+TEST_P(Zalok, WrittenInTheSendDirectory)
+{
+    const ZalokCase &tc = GetParam();
+    if (tc.before)
+        writeAll(zalokFile(), tc.before);
+    messages.PrikazRETgreske(tc.code, QString::fromUtf8(tc.filek), kDir);
+    ASSERT_EQ(QFileInfo::exists(zalokFile()), tc.after != nullptr);
+    if (tc.after) {
+        EXPECT_EQ(readAll(zalokFile()), QByteArray(tc.after));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Zalok, ::testing::ValuesIn(kZalokCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex::test
