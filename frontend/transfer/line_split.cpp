@@ -1,8 +1,112 @@
-// Placeholder until the splitters land.
 #include "line_split.h"
 
 namespace dalvex {
-void LineSplitter::Rezanje_vrstice_podrobno(const QString &, QChar) {}
-void LineSplitter::Rezanje_vrstice_enostavno(const QString &, QChar) {}
-QString Scrambler::Pretvorba(QString &text, std::optional<qint32>, std::optional<qint32>, std::optional<qint32>) { return text; }
+namespace {
+
+constexpr int kLastField = 99; // fields[1..99]; fields[0] holds the count
+
+// The scrambler's 64 symbols: 0-9, the codes 63..90 ("?", "@", A-Z), a-z.
+int symbolValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= 63 && u <= 90)
+        return u - 63 + 10;
+    if (u >= u'a' && u <= u'z')
+        return u - u'a' + 38;
+    return -1;
+}
+
+QChar symbolOf(int value)
+{
+    if (value < 10)
+        return QChar(u'0' + value);
+    if (value < 38)
+        return QChar(63 + value - 10);
+    return QChar(u'a' + value - 38);
+}
+
+// Full-period generator modulo 32768 (multiplier 1 mod 4, odd increment).
+constexpr qint32 kDefaultMultiplier = 25173;
+constexpr qint32 kDefaultIncrement = 13849;
+constexpr qint64 kModulus = 32768;
+
+} // namespace
+
+void LineSplitter::Rezanje_vrstice_podrobno(const QString &line, QChar separator)
+{
+    // A line with more than 98 separators would need more fields than the
+    // array has: fields beyond 99 are dropped and `truncated` is set.
+    fieldCount = 0;
+    truncated = false;
+    int index = 1;
+    qsizetype start = 0;
+    bool found = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != separator)
+            continue;
+        found = true;
+        if (index < kLastField) {
+            fields[index] = line.mid(start, i - start);
+            ++index;
+            ++fieldCount;
+        } else if (!truncated) {
+            // Field 99 ends at the 99th separator; the rest is dropped.
+            fields[kLastField] = line.mid(start, i - start);
+            truncated = true;
+        }
+        start = i + 1;
+    }
+    fields[0] = QString::number(index);
+    ++fieldCount;
+    if (!truncated)
+        fields[fieldCount] = line.mid(start);
+    if (!found)
+        fields[1] = kNoSeparator;
+}
+
+void LineSplitter::Rezanje_vrstice_enostavno(const QString &text, QChar separator)
+{
+    if (text.isEmpty()) {
+        namePart.clear();
+        extensionPart.clear();
+        return;
+    }
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0) {
+        namePart = kNoSeparator;
+        extensionPart = kNoSeparator;
+        return;
+    }
+    namePart = text.left(at);
+    extensionPart = text.mid(at + 1);
+}
+
+QString Scrambler::Pretvorba(QString &text, std::optional<qint32> seed, std::optional<qint32> a,
+                             std::optional<qint32> b)
+{
+    if (seed)
+        m_seed = *seed;
+    // 64-bit arithmetic throughout: no argument can overflow the products,
+    // and C++'s remainder keeps the sign of a negative value.
+    if (a)
+        m_multiplier = static_cast<qint32>((4 * qint64{*a} + 1) % kModulus);
+    else if (m_multiplier == 0)
+        m_multiplier = kDefaultMultiplier;
+    if (b)
+        m_increment = static_cast<qint32>((2 * qint64{*b} + 1) % kModulus);
+    else if (m_increment == 0)
+        m_increment = kDefaultIncrement;
+
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int value = symbolValue(text[i]);
+        if (value < 0)
+            continue;
+        m_seed = static_cast<qint32>((qint64{m_seed} * m_multiplier + m_increment) % kModulus);
+        text[i] = symbolOf(value ^ (m_seed & 63));
+    }
+    return text;
+}
+
 } // namespace dalvex

@@ -27,6 +27,7 @@ public:
 
     std::array<QString, 100> fields; // [0] the count as text, [1..] the fields
     int fieldCount = 0;
+    bool truncated = false; // the last detailed split dropped fields beyond 99
     QString namePart;
     QString extensionPart;
 };

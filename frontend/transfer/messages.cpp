@@ -1,10 +1,136 @@
-// Placeholder until the message catalogue lands.
+// Line breaks: the message text, the result details and every line of
+// "LOG.txt" use CR LF, as the files shared with the office programs do. What
+// goes to the screen (TextLog and the message box) uses "\n": the text
+// widgets turn a CR LF into an extra blank line or a visible mark.
 #include "messages.h"
 
+#include "message_catalogue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
 namespace dalvex {
-Messages::Messages(MessageSink &sink) : m_sink(sink) {}
-void Messages::IzpisNAPAK(int) { errorFlag = true; }
-void Messages::PrikazRETgreske(int code, const QString &, const QString &) { errorFlag = errorFlag || code != 0; }
-QString Messages::logPath() const { return context.programDir + QStringLiteral("LOG.txt"); }
-QString logTimestamp() { return {}; }
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr qint64 kLogLimit = 500000;
+constexpr int kKeepsSuppression = 38; // restores the flag it found
+constexpr int kIdFileMissing = 28;    // also marks the send as failed
+
+bool knownLanguage(int language) { return language == 0 || language == 1; }
+
+QString screenText(QString text) { return text.replace(kCrLf, QStringLiteral("\n")); }
+
+// Appends `text` to `path`, creating it; a failure is reported on stderr and
+// otherwise ignored, so a read-only log never stops a transfer run.
+void appendToFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+}
+
+// "ZALOK.DAT" tells the office whether the last send of "ZAL.DAT" worked.
+void writeSendStatus(const QString &workDirSend, bool ok)
+{
+    const QString path = QDir(workDirSend).filePath(QStringLiteral("ZALOK.DAT"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+        return;
+    }
+    file.write(ok ? "1\r\n" : "0\r\n");
+}
+
+} // namespace
+
+Messages::Messages(MessageSink &sink)
+    : batchMode(qEnvironmentVariable("DALVEX_BATCH") == QLatin1String("1")), m_sink(sink)
+{
+}
+
+QString Messages::logPath() const
+{
+    if (context.programDir.isEmpty() || context.programDir.endsWith(u'/'))
+        return context.programDir + QStringLiteral("LOG.txt");
+    return context.programDir + QStringLiteral("/LOG.txt");
+}
+
+void Messages::IzpisNAPAK(int number)
+{
+    const QString stamp = logTimestamp();
+    const bool suppressedOnEntry = suppressBoxes;
+    errorFlag = true;
+
+    // An unassigned number, or an unknown language, leaves the title and
+    // text of the previous message in place; they are logged and shown again.
+    MessageIcon icon = MessageIcon::Critical;
+    if (const CatalogueEntry *entry = findCatalogueEntry(number)) {
+        icon = entry->icon;
+        if (knownLanguage(language)) {
+            if (const char *t = entry->title.at(language))
+                title = QString::fromUtf8(t);
+            text = catalogueText(*entry, language, context);
+        }
+        if (entry->loggedOnly)
+            suppressBoxes = true;
+        if (number == kIdFileMissing && language == 0)
+            writeSendStatus(context.workDirSend, false);
+    }
+
+    const QString log = logPath();
+    appendToFile(log, stamp + QStringLiteral(" - ") + title + kCrLf + text + kCrLf + kCrLf);
+    // The entry just written goes into the archive with the rest; a log that
+    // could not be archived is kept rather than lost.
+    if (QFileInfo(log).size() > kLogLimit && archiveLog && archiveLog(log))
+        QFile::remove(log);
+
+    m_sink.beep();
+    if (!suppressBoxes) {
+        if (batchMode)
+            m_sink.appendTextLog(title + u'\n' + screenText(text) + u'\n');
+        else
+            m_sink.showMessageBox(title, screenText(text), icon);
+    }
+    suppressBoxes = number == kKeepsSuppression ? suppressedOnEntry : false;
+}
+
+void Messages::PrikazRETgreske(int code, const QString &filek, const QString &direk)
+{
+    const QString stamp = logTimestamp();
+    if (code != 0)
+        errorFlag = true;
+    // Exact case, as the office program names its file.
+    if (filek.contains(QLatin1String("ZAL.DAT"), Qt::CaseSensitive))
+        writeSendStatus(context.workDirSend, code == 0);
+
+    const ResultEntry &entry = findResultEntry(code);
+    bool secondBeep = false;
+    if (knownLanguage(language)) {
+        heading = QString::fromUtf8(entry.heading.at(language));
+        details = resultDetails(entry, language, code, filek, direk);
+        secondBeep = entry.secondBeep.at(language);
+    }
+    if (secondBeep)
+        m_sink.beep();
+    m_sink.beep();
+
+    m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n');
+    appendToFile(logPath(),
+                 stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf + kCrLf);
+}
+
+QString logTimestamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
+
 } // namespace dalvex

@@ -62,6 +62,9 @@ public:
     // Archives the log file when it grew past 500000 bytes; returns true
     // when it was archived and may be deleted. Unset: the log is kept.
     std::function<bool(const QString &logPath)> archiveLog;
+    // Set from DALVEX_BATCH=1: a message that would open a box goes to
+    // TextLog instead, so scripts and tests never wait for a click.
+    bool batchMode = false;
 
 private:
     MessageSink &m_sink;
