@@ -1,0 +1,947 @@
+#include "form_main.h"
+
+#include "engine_binding.h"
+#include "language.h"
+#include "viewers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+namespace dalvex {
+namespace {
+
+const QString kOn = QStringLiteral("1");
+const QString kOff = QStringLiteral("0");
+
+bool batchMode() { return qEnvironmentVariable("DALVEX_BATCH") == QLatin1String("1"); }
+
+QString flagText(bool on) { return on ? kOn : kOff; }
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox *checkBox(const char *name, const QString &caption = {})
+{
+    return named(new QCheckBox(caption), name);
+}
+
+QLabel *label(const char *name, const QString &caption)
+{
+    return named(new QLabel(caption), name);
+}
+
+constexpr int kSpeedIndex115200 = 2;
+constexpr int kSpeedIndex38400 = 3;
+constexpr int kSpeedIndex57600 = 4;
+
+// Bits of the option mask.
+constexpr int kMaskIdEntry = 2;
+constexpr int kMaskIdCheck = 4;
+constexpr int kMaskDirSend = 8;
+constexpr int kMaskProgramSend = 16;
+constexpr int kMaskDirReceive = 32;
+constexpr int kMaskProgramReceive = 64;
+
+} // namespace
+
+int toWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw RunTimeFailure{RunTimeFailure::Kind::TypeMismatch, 13, QStringLiteral("Type mismatch")};
+    return value;
+}
+
+FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Dalvex"));
+    endProcess = [](int exitCode) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    };
+    buildWindow();
+    connectHandlers();
+    applyFixedCaptions(*this);
+    m_editRows = {{
+        {CheckPosVNOS, TextDirOUT, LabelDirPOS, CheckPosACTIVE, &sPA, QStringLiteral("sPA"), &dirSend,
+         QStringLiteral("sPD"), true},
+        {CheckSprVNOS, TextDirIN, LabelDirSPR, CheckSprACTIVE, &sSA, QStringLiteral("sSA"), &dirReceive,
+         QStringLiteral("sSD"), true},
+        {CheckProgOutVNOS, TextProgOUT, LabelProgOUT, CheckProgOutACT, &sPPA, QStringLiteral("sPPA"), &programSend,
+         QStringLiteral("sPP"), false},
+        {CheckProgInVNOS, TextProgIN, LabelProgIN, CheckProgInACT, &sSPA, QStringLiteral("sSPA"), &programReceive,
+         QStringLiteral("sSP"), false},
+    }};
+}
+
+FormMain::~FormMain() = default;
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+void FormMain::buildWindow()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+    auto *outer = new QVBoxLayout(central);
+
+    // Port, speed and infrared adapter.
+    FrameCOM = named(new QGroupBox(QStringLiteral("COM vmesnik")), "FrameCOM");
+    auto *comGrid = new QGridLayout(FrameCOM);
+    for (int i = 0; i < 16; ++i) {
+        OptCom[i] = new QRadioButton(QString::number(i + 1));
+        OptCom[i]->setObjectName(QStringLiteral("OptCom%1").arg(i));
+        comGrid->addWidget(OptCom[i], i / 8, i % 8);
+    }
+    FrameHITROST = named(new QGroupBox(QStringLiteral("HITROST")), "FrameHITROST");
+    auto *speedRow = new QHBoxLayout(FrameHITROST);
+    for (int i = 0; i < 5; ++i) {
+        OptHITROST[i] = new QRadioButton(QString::number(kSpeedOfIndex[i]));
+        OptHITROST[i]->setObjectName(QStringLiteral("OptHITROST%1").arg(i));
+        speedRow->addWidget(OptHITROST[i]);
+    }
+    CheckJET = checkBox("CheckJET", QStringLiteral("JetEye"));
+    speedRow->addWidget(CheckJET);
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(FrameCOM, 3);
+    portRow->addWidget(FrameHITROST, 2);
+    outer->addLayout(portRow);
+
+    // Directories and programs: heading, entry box, field, active box.
+    auto *grid = new QGridLayout;
+    LabelAKTIV = label("LabelAKTIV", QStringLiteral("AKTIVEN"));
+    grid->addWidget(LabelAKTIV, 0, 3, Qt::AlignCenter);
+    LabelDirPOS = label("LabelDirPOS", QStringLiteral("Direktorij PC -> Norvi"));
+    LabelDirSPR = label("LabelDirSPR", QStringLiteral("Direktorij Norvi -> PC"));
+    LabelProgOUT = label("LabelProgOUT", QStringLiteral("Program PC->Norvi"));
+    LabelProgIN = label("LabelProgIN", QStringLiteral("Program Norvi->PC"));
+    TextDirOUT = named(new QLineEdit, "TextDirOUT");
+    TextDirIN = named(new QLineEdit, "TextDirIN");
+    TextProgOUT = named(new QLineEdit, "TextProgOUT");
+    TextProgIN = named(new QLineEdit, "TextProgIN");
+    CheckPosVNOS = checkBox("CheckPosVNOS");
+    CheckSprVNOS = checkBox("CheckSprVNOS");
+    CheckProgOutVNOS = checkBox("CheckProgOutVNOS");
+    CheckProgInVNOS = checkBox("CheckProgInVNOS");
+    CheckPosACTIVE = checkBox("CheckPosACTIVE");
+    CheckSprACTIVE = checkBox("CheckSprACTIVE");
+    CheckProgOutACT = checkBox("CheckProgOutACT");
+    CheckProgInACT = checkBox("CheckProgInACT");
+    const std::array<std::array<QWidget *, 4>, 4> rows{{
+        {LabelDirPOS, CheckPosVNOS, TextDirOUT, CheckPosACTIVE},
+        {LabelDirSPR, CheckSprVNOS, TextDirIN, CheckSprACTIVE},
+        {LabelProgOUT, CheckProgOutVNOS, TextProgOUT, CheckProgOutACT},
+        {LabelProgIN, CheckProgInVNOS, TextProgIN, CheckProgInACT},
+    }};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c)
+            grid->addWidget(rows[r][c], r + 1, c, c == 3 ? Qt::AlignCenter : Qt::Alignment());
+        rows[r][0]->setEnabled(false); // headings and fields open only in edit mode
+        rows[r][2]->setEnabled(false);
+    }
+    grid->setColumnStretch(2, 1);
+    outer->addLayout(grid);
+
+    // Identity and archiving.
+    auto *flagsRow = new QHBoxLayout;
+    CheckIdVnos = checkBox("CheckIdVnos", QStringLiteral(" ID vnos"));
+    CheckIDpreverjanje = checkBox("CheckIDpreverjanje", QStringLiteral("ID preverjanje"));
+    CheckArhivaOut = checkBox("CheckArhivaOut", QStringLiteral("Arh. PC->Norvi"));
+    CheckArhivaIN = checkBox("CheckArhivaIN", QStringLiteral("N->P"));
+    for (QWidget *w : {static_cast<QWidget *>(CheckIdVnos), static_cast<QWidget *>(CheckIDpreverjanje),
+                       static_cast<QWidget *>(CheckArhivaOut), static_cast<QWidget *>(CheckArhivaIN)})
+        flagsRow->addWidget(w);
+    flagsRow->addStretch();
+    outer->addLayout(flagsRow);
+
+    // File name, options and the commands.
+    auto *fileGrid = new QGridLayout;
+    Label1 = label("Label1", QStringLiteral("Naziv datoteke"));
+    LabelOption = label("LabelOption", QStringLiteral("Parametri"));
+    TextFileName = named(new QLineEdit, "TextFileName");
+    TextOptions = named(new QLineEdit, "TextOptions");
+    CmdFilek = named(new QPushButton(QStringLiteral("(file)")), "CmdFilek");
+    fileGrid->addWidget(Label1, 0, 0);
+    fileGrid->addWidget(TextFileName, 0, 1);
+    fileGrid->addWidget(CmdFilek, 0, 2);
+    fileGrid->addWidget(LabelOption, 1, 0);
+    fileGrid->addWidget(TextOptions, 1, 1, 1, 2);
+    outer->addLayout(fileGrid);
+
+    auto *commandRow = new QHBoxLayout;
+    CommandDownload = named(new QPushButton(QStringLiteral("&PC -> Norvi")), "CommandDownload");
+    CommandUpload = named(new QPushButton(QStringLiteral("&Norvi -> PC")), "CommandUpload");
+    CommandExec = named(new QPushButton(QStringLiteral("TESTNI GUMBEK")), "CommandExec");
+    CmdIZLAZ = named(new QPushButton(QStringLiteral("IZHOD")), "CmdIZLAZ");
+    commandRow->addWidget(CommandDownload);
+    commandRow->addWidget(CommandUpload);
+    commandRow->addWidget(CommandExec);
+    commandRow->addStretch();
+    commandRow->addWidget(CmdIZLAZ);
+    outer->addLayout(commandRow);
+
+    // The log and the status lines.
+    auto *logHead = new QHBoxLayout;
+    LabelLog = label("LabelLog", QStringLiteral("Dnevnik (LOG.txt)"));
+    LabelLog->setAutoFillBackground(true);
+    ProgressBar1 = named(new QProgressBar, "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
+    lblIZPIS = label("lblIZPIS", QStringLiteral("- "));
+    logHead->addWidget(LabelLog);
+    logHead->addWidget(ProgressBar1, 1);
+    logHead->addStretch();
+    logHead->addWidget(lblIZPIS);
+    outer->addLayout(logHead);
+    TextLog = named(new QPlainTextEdit, "TextLog");
+    TextLog->setReadOnly(true);
+    outer->addWidget(TextLog, 1);
+
+    auto *statusRow = new QHBoxLayout;
+    lblProgPath = label("lblProgPath", QStringLiteral("- "));
+    Label2 = label("Label2", QStringLiteral("DLL Ver.:"));
+    LabelDllVersion = label("LabelDllVersion", QStringLiteral("DLL Version"));
+    Label3 = label("Label3", QStringLiteral("verzija"));
+    statusRow->addWidget(lblProgPath, 1);
+    statusRow->addWidget(Label2);
+    statusRow->addWidget(LabelDllVersion);
+    statusRow->addWidget(Label3);
+    outer->addLayout(statusRow);
+
+    // Menus.
+    mnuJezik = named(menuBar()->addMenu(QStringLiteral("&Jezik")), "mnuJezik");
+    mnuSLO = named(mnuJezik->addAction(QStringLiteral("&Slovenscina")), "mnuSLO");
+    mnuCRO = named(mnuJezik->addAction(QStringLiteral("&Hrvascina")), "mnuCRO");
+    mnuSLO->setCheckable(true);
+    mnuCRO->setCheckable(true);
+    mnuSLO->setChecked(true);
+    menuPOMOC = named(menuBar()->addMenu(QStringLiteral("&Pomoc")), "menuPOMOC");
+    mnuNAV = named(menuPOMOC->addAction(QStringLiteral("&Navodila")), "mnuNAV");
+    mnuLOG = named(menuPOMOC->addAction(QStringLiteral("&Log")), "mnuLOG");
+    menuPROG = named(menuPOMOC->addAction(QStringLiteral("&O programu")), "menuPROG");
+    Update = named(menuPOMOC->addAction(QStringLiteral("&Posodobi program")), "Update");
+
+    TimerWKP = named(new QTimer(this), "TimerWKP");
+    TimerWKP->setInterval(30);
+
+    resize(640, 560);
+}
+
+void FormMain::connectHandlers()
+{
+    for (int i = 0; i < 16; ++i)
+        connect(OptCom[i], &QRadioButton::clicked, this, [this, i] { OptCom_Click(i); });
+    for (int i = 0; i < 5; ++i)
+        connect(OptHITROST[i], &QRadioButton::clicked, this, [this, i] { OptHITROST_Click(i); });
+    const std::initializer_list<std::pair<QAbstractButton *, void (FormMain::*)()>> clicks{
+        {CheckJET, &FormMain::CheckJET_Click},
+        {CheckPosACTIVE, &FormMain::CheckPosACTIVE_Click},
+        {CheckSprACTIVE, &FormMain::CheckSprACTIVE_Click},
+        {CheckProgOutACT, &FormMain::CheckProgOutACT_Click},
+        {CheckProgInACT, &FormMain::CheckProgInACT_Click},
+        {CheckPosVNOS, &FormMain::CheckPosVNOS_Click},
+        {CheckSprVNOS, &FormMain::CheckSprVNOS_Click},
+        {CheckProgOutVNOS, &FormMain::CheckProgOutVNOS_Click},
+        {CheckProgInVNOS, &FormMain::CheckProgInVNOS_Click},
+        {CheckIdVnos, &FormMain::CheckIdVnos_Click},
+        {CheckIDpreverjanje, &FormMain::CheckIDpreverjanje_Click},
+        {CheckArhivaIN, &FormMain::CheckArhivaIN_Click},
+        {CheckArhivaOut, &FormMain::CheckArhivaOut_Click},
+        {CmdFilek, &FormMain::CmdFilek_Click},
+        {CommandDownload, &FormMain::CommandDownload_Click},
+        {CommandUpload, &FormMain::CommandUpload_Click},
+        {CommandExec, &FormMain::CommandExec_Click},
+        {CmdIZLAZ, &FormMain::CmdIZLAZ_Click},
+    };
+    for (const auto &[button, handler] : clicks)
+        connect(button, &QAbstractButton::clicked, this, [this, h = handler] { (this->*h)(); });
+    connect(mnuSLO, &QAction::triggered, this, &FormMain::mnuSLO_Click);
+    connect(mnuCRO, &QAction::triggered, this, &FormMain::mnuCRO_Click);
+    connect(mnuNAV, &QAction::triggered, this, &FormMain::mnuNAV_Click);
+    connect(mnuLOG, &QAction::triggered, this, &FormMain::mnuLOG_Click);
+    connect(menuPROG, &QAction::triggered, this, &FormMain::menuPROG_Click);
+    connect(Update, &QAction::triggered, this, &FormMain::Update_Click);
+    connect(TimerWKP, &QTimer::timeout, this, &FormMain::TimerWKP_Timer);
+    TextFileName->installEventFilter(this);
+    TextOptions->installEventFilter(this);
+}
+
+bool FormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == TextFileName) {
+            TextFileName_DblClick();
+            return true;
+        }
+        if (watched == TextOptions) {
+            TextOptions_DblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FormMain::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+// ---------------------------------------------------------------------------
+// Message sink
+// ---------------------------------------------------------------------------
+
+void FormMain::appendTextLog(const QString &text)
+{
+    QTextCursor cursor = TextLog->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    TextLog->setTextCursor(cursor);
+    TextLog->ensureCursorVisible();
+}
+
+void FormMain::showMessageBox(const QString &title, const QString &text, MessageIcon icon)
+{
+    if (batchMode())
+        return;
+    QMessageBox::Icon boxIcon = QMessageBox::Critical;
+    if (icon == MessageIcon::Exclamation)
+        boxIcon = QMessageBox::Warning;
+    else if (icon == MessageIcon::Information)
+        boxIcon = QMessageBox::Information;
+    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void FormMain::beep() { QApplication::beep(); }
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+// ---------------------------------------------------------------------------
+
+void FormMain::Form_Load()
+{
+    // 1. Fresh flags. The program directory is known before anything can be
+    //    reported, so that every message reaches its log.
+    m_messages.suppressBoxes = false;
+    wakeUp = false;
+    startup = false;
+    programDir = programDirectory();
+    m_messages.context.programDir = programDir;
+
+    try {
+        // 2. Stored settings through the controls' own handlers.
+        startup = true;
+        bool wrongSetting = false;
+        try {
+            wrongSetting = loadSettings();
+        } catch (...) {
+            startup = false;
+            throw;
+        }
+        startup = false;
+
+        // 3. Single instance.
+        if (anotherCopyRunning() && !severalCopies) {
+            for (int i = 0; i < 3; ++i) {
+                beep();
+                if (i < 2)
+                    QThread::msleep(150); // three beeps, not one long one
+            }
+            endProcess(kExitSecondCopy);
+            throw ProgramEnd{kExitSecondCopy};
+        }
+
+        // 4. Place and show; an unattended run is visible too.
+        const QPoint centred = centredOnScreen(*this);
+        if (posX.isEmpty())
+            posX = QString::number(pixelsToTwipsX(centred.x(), this));
+        if (posY.isEmpty())
+            posY = QString::number(pixelsToTwipsY(centred.y(), this));
+        move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
+        show();
+
+        // 5. Directories and port options.
+        lblProgPath->setText(programDir);
+        archiveDir = programDir + QStringLiteral("ARHIV/");
+        infraredItem = QStringLiteral("+I\"libZumoeesi.so\" ");
+        ZapisPODATKOV();
+
+        // 6.
+        if (wrongSetting) {
+            m_messages.IzpisNAPAK(2);
+            Form_Unload();
+        }
+
+        // 7.
+        disableEmptyActiveBoxes();
+
+        // 8.
+        Label3->setText(QStringLiteral("Ver.:%1.%2.%3")
+                            .arg(DALVEX_VERSION_MAJOR)
+                            .arg(DALVEX_VERSION_MINOR)
+                            .arg(DALVEX_VERSION_PATCH));
+
+        // 9. The engine answers, or the program cannot do its job.
+        const QString engineVersion = CallGetZumoDllVersion();
+        if (engineVersion.isEmpty()) {
+            m_messages.IzpisNAPAK(3);
+            Form_Unload();
+        }
+        LabelDllVersion->setText(QStringLiteral("Zumow32d.dll Ver ") + engineVersion);
+
+        // 10.
+        SpremembaZASLONA(*this, language);
+
+        // 11., 12.
+        deleteIdentityFiles();
+        MakePath(archiveDir, QString());
+        archiveDir = programDir + QStringLiteral("ARHIV/");
+
+        // 13.
+        ProcessCommandLine();
+    } catch (const RunTimeFailure &failure) {
+        if (failure.kind == RunTimeFailure::Kind::FileNotFound
+            || failure.kind == RunTimeFailure::Kind::InvalidArgument)
+            return; // start-up ends here; the window stays for the operator
+        showRunTimeFailure(failure);
+        Form_Unload();
+    }
+}
+
+void FormMain::showRunTimeFailure(const RunTimeFailure &failure)
+{
+    m_messages.context.errorNumber = failure.number;
+    m_messages.context.errorDescription = failure.description;
+    m_messages.IzpisNAPAK(4);
+}
+
+void FormMain::Form_Unload()
+{
+    CallAbortZumo();
+    deleteIdentityFiles();
+    if (m_instanceLock)
+        m_instanceLock->unlock();
+    const int exitCode = m_messages.errorFlag ? 1 : 0;
+    endProcess(exitCode);
+    throw ProgramEnd{exitCode};
+}
+
+void FormMain::deleteIdentityFiles()
+{
+    // A file that is not there is fine; nothing else can go wrong here that
+    // the operator could act on.
+    QFile::remove(programDir + QStringLiteral("ID.HAS"));
+    QFile::remove(programDir + QStringLiteral("id.dat"));
+}
+
+bool FormMain::anotherCopyRunning()
+{
+    if (!m_instanceLock) {
+        m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
+        // A running copy may hold the lock for days: only a dead holder makes
+        // it stale.
+        m_instanceLock->setStaleLockTime(0);
+    }
+    if (m_instanceLock->isLocked() || m_instanceLock->tryLock(0))
+        return false;
+    // Only a lock held by a live process means a running copy; a lock that
+    // cannot be made at all does not keep the operator out.
+    return m_instanceLock->error() == QLockFile::LockFailedError;
+}
+
+QString FormMain::MakePath(const QString &base, const QString &sub)
+{
+    QString path = base + sub;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    if (!QDir().mkpath(path))
+        m_messages.IzpisNAPAK(19);
+    return path;
+}
+
+void FormMain::ProcessCommandLine()
+{
+    // 1. Item 0: the program itself.
+    const QString exe = QCoreApplication::applicationFilePath();
+    items = QStringList{exe.isEmpty() ? QStringLiteral("Dalvex") : QFileInfo(exe).absolutePath() + QLatin1Char('/')
+                                                                          + QFileInfo(exe).completeBaseName()};
+
+    // 2. Blank-separated items, a run of blanks counting as one; no quoting.
+    QString rest = commandLine.trimmed() + QLatin1Char(' ');
+    for (;;) {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank <= 0)
+            break;
+        items.append(rest.left(blank));
+        rest = rest.mid(blank + 1);
+        qsizetype lead = 0;
+        while (lead < rest.size() && rest.at(lead) == QLatin1Char(' '))
+            ++lead;
+        rest = rest.mid(lead);
+    }
+    const qsizetype count = items.size() - 1;
+
+    if (count > 4) {
+        m_messages.IzpisNAPAK(14);
+        if (!m_messages.suppressBoxes)
+            Form_Unload();
+        return;
+    }
+    if (count >= 2) {
+        const int mask = toWholeNumber(items[2]);
+        ApplyCycleMask(mask >= 0 ? mask : 0);
+        listMode = true;
+        items[1] = items[1].toUpper();
+        listPath = programDir + items[1];
+        const QString type = items[1].right(3);
+        if (type == QLatin1String("VEN")) {
+            CommandDownload_Click();
+        } else if (type == QLatin1String("NOT")) {
+            CommandUpload_Click();
+        } else if (type == QLatin1String("KRG")) {
+            DelajKroge();
+        } else if (type == QLatin1String("WKP")) {
+            wakeCyclePath = listPath.left(listPath.size() - 3) + QStringLiteral("KRG");
+            wakeUp = true;
+            DelajWakeUp();
+        } else {
+            m_messages.IzpisNAPAK(15);
+        }
+        Form_Unload();
+    }
+    if (count == 1) {
+        m_messages.IzpisNAPAK(32);
+        Form_Unload();
+    }
+    ApplyCycleMask(0);
+}
+
+void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
+
+void FormMain::Update_Click()
+{
+    // Whether the updater could be started is not this program's concern: it
+    // ends either way, so the updater can replace it.
+    QProcess::startDetached(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    Form_Unload();
+}
+
+void FormMain::TimerWKP_Timer() { wakeLine.write(QStringLiteral("WAKE")); }
+
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+
+QString FormMain::scramble(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString copy = text;
+    return scrambler.Pretvorba(copy, kSettingsScrambleKey, kSettingsScrambleKey, kSettingsScrambleKey);
+}
+
+void FormMain::applyFlag(QCheckBox *box, const QString &text, void (FormMain::*handler)())
+{
+    // A change of value runs the box's handler, which writes the value back;
+    // an unchanged value runs nothing.
+    const bool on = text == kOn;
+    if (box->isChecked() != on) {
+        box->setChecked(on);
+        (this->*handler)();
+    }
+}
+
+bool FormMain::loadSettings()
+{
+    bool wrong = false;
+    // Reads a key; an empty text takes the default, written back at once.
+    auto load = [this](const char *key, const QString &fallback, bool storeDefault = true) {
+        const QString name = QLatin1String(key);
+        QString value = m_settings.read(name);
+        if (value.isEmpty()) {
+            value = fallback;
+            if (storeDefault)
+                m_settings.write(name, value);
+        }
+        return value;
+    };
+
+    const int storedPort = toWholeNumber(load("sLEFT", QStringLiteral("1")));
+    if (storedPort >= 1 && storedPort <= 16) {
+        OptCom[storedPort - 1]->setChecked(true);
+        OptCom_Click(storedPort - 1);
+    } else {
+        wrong = true;
+    }
+
+    const int storedSpeed = toWholeNumber(load("sRIGHT", QStringLiteral("115200")));
+    const auto speedIndex = std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), storedSpeed);
+    if (speedIndex != kSpeedOfIndex.end()) {
+        const int index = static_cast<int>(speedIndex - kSpeedOfIndex.begin());
+        OptHITROST[index]->setChecked(true);
+        OptHITROST_Click(index);
+    } else {
+        wrong = true;
+    }
+
+    const int storedInfrared = toWholeNumber(load("sUP", kOff));
+    if (storedInfrared == 1) {
+        if (!CheckJET->isChecked()) {
+            CheckJET->setChecked(true);
+            CheckJET_Click();
+        }
+    } else if (storedInfrared == 0) {
+        CheckJET->setChecked(false);
+        infrared = 0;
+        setSpeedButtons(false);
+    } else {
+        wrong = true;
+    }
+
+    const int storedLanguage = toWholeNumber(load("sDOWN", kOff));
+    if (storedLanguage == 0 || storedLanguage == 1)
+        setLanguageMenu(storedLanguage, false);
+    else
+        wrong = true;
+
+    dirSend = scramble(load("sPD", QString()));
+    TextDirOUT->setText(dirSend);
+    sPA = load("sPA", kOff);
+    applyFlag(CheckPosACTIVE, sPA, &FormMain::CheckPosACTIVE_Click);
+    dirReceive = scramble(load("sSD", QString()));
+    TextDirIN->setText(dirReceive);
+    sSA = load("sSA", kOff);
+    applyFlag(CheckSprACTIVE, sSA, &FormMain::CheckSprACTIVE_Click);
+    sID = load("sID", kOff);
+    applyFlag(CheckIdVnos, sID, &FormMain::CheckIdVnos_Click);
+    programReceive = scramble(load("sSP", QString()));
+    TextProgIN->setText(programReceive);
+    sSPA = load("sSPA", kOff);
+    applyFlag(CheckProgInACT, sSPA, &FormMain::CheckProgInACT_Click);
+    programSend = scramble(load("sPP", QString()));
+    TextProgOUT->setText(programSend);
+    sPPA = load("sPPA", kOff);
+    applyFlag(CheckProgOutACT, sPPA, &FormMain::CheckProgOutACT_Click);
+
+    sIDp = load("sIDp", kOff);
+    if (sIDp == kOn && sID == kOn) {
+        CheckIDpreverjanje->setEnabled(true);
+        applyFlag(CheckIDpreverjanje, kOn, &FormMain::CheckIDpreverjanje_Click);
+    } else if (sIDp == kOff && sID == kOn) {
+        CheckIDpreverjanje->setEnabled(true);
+        CheckIDpreverjanje->setChecked(false);
+    } else {
+        CheckIDpreverjanje->setChecked(false);
+        CheckIDpreverjanje->setEnabled(false);
+        sIDp = kOff;
+    }
+
+    const QString storedArchiveIn = load("sRZI", kOff);
+    if (storedArchiveIn == kOn || storedArchiveIn == kOff)
+        applyFlag(CheckArhivaIN, storedArchiveIn, &FormMain::CheckArhivaIN_Click);
+    const QString storedArchiveOut = load("sRZO", kOff);
+    if (storedArchiveOut == kOn || storedArchiveOut == kOff)
+        applyFlag(CheckArhivaOut, storedArchiveOut, &FormMain::CheckArhivaOut_Click);
+
+    severalCopies = load("sMAT", kOff) == kOn;
+
+    posX = load("pX", QString(), false);
+    posY = load("pY", QString(), false);
+    if (!posX.isEmpty())
+        toWholeNumber(posX);
+    if (!posY.isEmpty())
+        toWholeNumber(posY);
+
+    updateMessageContext();
+    return wrong;
+}
+
+void FormMain::updateMessageContext()
+{
+    m_messages.language = language;
+    m_messages.context.programSend = programSend;
+    m_messages.context.programReceive = programReceive;
+}
+
+void FormMain::ZapisPODATKOV()
+{
+    portOptions = (infrared == 1 ? infraredItem : QString())
+                  + QStringLiteral("+p%1 +b%2 ").arg(port).arg(speed);
+}
+
+void FormMain::OptCom_Click(int index)
+{
+    port = index + 1;
+    m_settings.write(QStringLiteral("sLEFT"), QString::number(port));
+    ZapisPODATKOV();
+}
+
+void FormMain::OptHITROST_Click(int index)
+{
+    speed = kSpeedOfIndex[index];
+    m_settings.write(QStringLiteral("sRIGHT"), QString::number(speed));
+    ZapisPODATKOV();
+}
+
+void FormMain::setSpeedButtons(bool infraredOn)
+{
+    // The adapter cannot carry 38400 or 57600.
+    OptHITROST[kSpeedIndex38400]->setEnabled(!infraredOn);
+    OptHITROST[kSpeedIndex57600]->setEnabled(!infraredOn);
+}
+
+void FormMain::CheckJET_Click()
+{
+    if (CheckJET->isChecked()) {
+        infrared = 1;
+        setSpeedButtons(true);
+        if (speed == 38400 || speed == 57600) {
+            speed = 115200;
+            OptHITROST[kSpeedIndex115200]->setChecked(true);
+            m_settings.write(QStringLiteral("sRIGHT"), QStringLiteral("115200"));
+        }
+    } else {
+        infrared = 0;
+        setSpeedButtons(false);
+    }
+    m_settings.write(QStringLiteral("sUP"), flagText(infrared == 1));
+    ZapisPODATKOV();
+}
+
+void FormMain::activeClicked(QCheckBox *box, QString &flag, const QString &key)
+{
+    flag = flagText(box->isChecked());
+    m_settings.write(key, flag);
+    ApplyCycleMask(0);
+}
+
+void FormMain::CheckPosACTIVE_Click() { activeClicked(CheckPosACTIVE, sPA, QStringLiteral("sPA")); }
+void FormMain::CheckSprACTIVE_Click() { activeClicked(CheckSprACTIVE, sSA, QStringLiteral("sSA")); }
+void FormMain::CheckProgOutACT_Click() { activeClicked(CheckProgOutACT, sPPA, QStringLiteral("sPPA")); }
+void FormMain::CheckProgInACT_Click() { activeClicked(CheckProgInACT, sSPA, QStringLiteral("sSPA")); }
+
+void FormMain::CheckPosVNOS_Click() { editModeClicked(m_editRows[0]); }
+void FormMain::CheckSprVNOS_Click() { editModeClicked(m_editRows[1]); }
+void FormMain::CheckProgOutVNOS_Click() { editModeClicked(m_editRows[2]); }
+void FormMain::CheckProgInVNOS_Click() { editModeClicked(m_editRows[3]); }
+
+void FormMain::editModeClicked(EditRow &row)
+{
+    if (row.entry->isChecked()) {
+        // Open: only this field can change, and no transfer can start.
+        row.field->setEnabled(true);
+        row.field->setFocus();
+        row.field->selectAll();
+        row.heading->setEnabled(true);
+        for (EditRow &other : m_editRows) {
+            if (&other != &row)
+                other.entry->setEnabled(false);
+            other.active->setEnabled(false);
+        }
+        CommandDownload->setEnabled(false);
+        CommandUpload->setEnabled(false);
+        CheckIdVnos->setEnabled(false);
+        return;
+    }
+
+    row.field->setEnabled(false);
+    row.heading->setEnabled(false);
+    for (EditRow &other : m_editRows) {
+        if (&other == &row)
+            continue;
+        other.entry->setEnabled(true);
+        if (!other.field->text().isEmpty())
+            other.active->setEnabled(true);
+    }
+    CommandDownload->setEnabled(true);
+    CommandUpload->setEnabled(true);
+    CheckIdVnos->setEnabled(true);
+
+    if (!row.field->text().isEmpty()) {
+        row.active->setEnabled(true);
+    } else {
+        // Nothing to act on: the active flag goes off with the text.
+        row.active->setChecked(false);
+        row.active->setEnabled(false);
+        *row.flag = kOff;
+        m_settings.write(row.activeKey, kOff);
+        ApplyCycleMask(0);
+    }
+
+    QString text = row.field->text();
+    if (row.leadingBackslashRule && text.startsWith(QLatin1Char('\\'))) {
+        text.prepend(QLatin1Char('.'));
+        row.field->setText(text);
+    }
+    *row.value = text;
+    m_settings.write(row.key, scramble(text));
+    updateMessageContext();
+}
+
+void FormMain::disableEmptyActiveBoxes()
+{
+    for (EditRow &row : m_editRows)
+        if (row.field->text().isEmpty())
+            row.active->setEnabled(false);
+}
+
+void FormMain::CheckIdVnos_Click()
+{
+    if (CheckIdVnos->isChecked()) {
+        sID = kOn;
+        CheckIDpreverjanje->setEnabled(true);
+    } else {
+        sID = kOff;
+        CheckIDpreverjanje->setEnabled(false);
+        CheckIDpreverjanje->setChecked(false);
+        sIDp = kOff;
+        m_settings.write(QStringLiteral("sIDp"), kOff);
+    }
+    m_settings.write(QStringLiteral("sID"), sID);
+    ApplyCycleMask(0);
+}
+
+void FormMain::CheckIDpreverjanje_Click()
+{
+    sIDp = flagText(CheckIDpreverjanje->isChecked());
+    m_settings.write(QStringLiteral("sIDp"), sIDp);
+    ApplyCycleMask(0);
+}
+
+void FormMain::archiveClicked(QCheckBox *box, bool &flag, const QString &key)
+{
+    flag = box->isChecked();
+    if (!startup)
+        m_messages.IzpisNAPAK(flag ? 37 : 38);
+    m_settings.write(key, flagText(flag));
+}
+
+void FormMain::CheckArhivaIN_Click() { archiveClicked(CheckArhivaIN, archiveReceive, QStringLiteral("sRZI")); }
+void FormMain::CheckArhivaOut_Click() { archiveClicked(CheckArhivaOut, archiveSend, QStringLiteral("sRZO")); }
+
+void FormMain::TextFileName_DblClick()
+{
+    TextFileName->setFocus();
+    TextFileName->setSelection(0, static_cast<int>(TextFileName->text().size()));
+}
+
+void FormMain::TextOptions_DblClick()
+{
+    TextOptions->setFocus();
+    TextOptions->setSelection(0, static_cast<int>(TextOptions->text().size()));
+}
+
+void FormMain::CmdFilek_Click() { TextFileName->setText(QStringLiteral("(file)")); }
+
+// ---------------------------------------------------------------------------
+// Language and help menu
+// ---------------------------------------------------------------------------
+
+void FormMain::setLanguageMenu(int newLanguage, bool chosenInMenu)
+{
+    language = newLanguage;
+    m_messages.language = newLanguage;
+    mnuSLO->setChecked(newLanguage == 0);
+    mnuCRO->setChecked(newLanguage == 1);
+    // Choosing Croatian in the menu takes the access key from the Slovenian
+    // entry; a stored choice keeps it.
+    mnuSLO->setText(newLanguage == 1 && chosenInMenu ? QStringLiteral("Slovenscina") : QStringLiteral("&Slovenscina"));
+    mnuCRO->setText(QStringLiteral("&Hrvatski"));
+}
+
+void FormMain::mnuCRO_Click()
+{
+    setLanguageMenu(1, true);
+    m_settings.write(QStringLiteral("sDOWN"), kOn);
+    SpremembaZASLONA(*this, language);
+}
+
+void FormMain::mnuSLO_Click()
+{
+    setLanguageMenu(0, true);
+    m_settings.write(QStringLiteral("sDOWN"), kOff);
+    SpremembaZASLONA(*this, language);
+}
+
+void FormMain::mnuLOG_Click() { openLogViewer(this, programDir, language); }
+void FormMain::mnuNAV_Click() { openInstructions(this, programDir, language); }
+void FormMain::menuPROG_Click() { openAbout(this); }
+
+// ---------------------------------------------------------------------------
+// Transfer runs: the commands land here in a later change.
+// ---------------------------------------------------------------------------
+
+void FormMain::CommandDownload_Click() {}
+void FormMain::CommandUpload_Click() {}
+void FormMain::CommandExec_Click() {}
+void FormMain::DelajKroge() {}
+void FormMain::DelajWakeUp() {}
+
+int FormMain::currentMask() const
+{
+    int mask = 0;
+    mask |= CheckIdVnos->isChecked() ? kMaskIdEntry : 0;
+    mask |= CheckIDpreverjanje->isChecked() ? kMaskIdCheck : 0;
+    mask |= CheckPosACTIVE->isChecked() ? kMaskDirSend : 0;
+    mask |= CheckProgOutACT->isChecked() ? kMaskProgramSend : 0;
+    mask |= CheckSprACTIVE->isChecked() ? kMaskDirReceive : 0;
+    mask |= CheckProgInACT->isChecked() ? kMaskProgramReceive : 0;
+    return mask;
+}
+
+void FormMain::ApplyCycleMask(int mask)
+{
+    if (mask > 0) {
+        const std::array<std::tuple<int, QString *, QCheckBox *>, 6> bits{{
+            {kMaskIdEntry, &sID, CheckIdVnos},
+            {kMaskIdCheck, &sIDp, CheckIDpreverjanje},
+            {kMaskDirSend, &sPA, CheckPosACTIVE},
+            {kMaskProgramSend, &sPPA, CheckProgOutACT},
+            {kMaskDirReceive, &sSA, CheckSprACTIVE},
+            {kMaskProgramReceive, &sSPA, CheckProgInACT},
+        }};
+        for (const auto &[bit, flag, box] : bits) {
+            const bool on = (mask & bit) != 0;
+            *flag = flagText(on);
+            box->setStyleSheet(on ? QStringLiteral("QCheckBox { background-color: #ff0000; }") : QString());
+        }
+    }
+    lblIZPIS->setText(QStringLiteral("%1/%2").arg(currentMask()).arg(mask));
+}
+
+} // namespace dalvex

@@ -1,0 +1,57 @@
+#include "settings_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace dalvex {
+
+SettingsStore::SettingsStore()
+    : m_settings(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation)
+{
+}
+
+QString SettingsStore::read(const QString &key) const
+{
+    m_settings.beginGroup(kSettingsGroup);
+    const QString value = m_settings.value(key).toString();
+    m_settings.endGroup();
+    return value;
+}
+
+void SettingsStore::write(const QString &key, const QString &value)
+{
+    m_settings.beginGroup(kSettingsGroup);
+    m_settings.setValue(key, value);
+    m_settings.endGroup();
+    // Nothing is saved at shutdown, and shutdown may end the process without
+    // unwinding: every change goes to the file as it happens.
+    m_settings.sync();
+}
+
+QString programDirectory()
+{
+    QString dir = qEnvironmentVariable("DALVEX_HOME");
+    if (dir.isEmpty()) {
+        const QString own = QCoreApplication::applicationDirPath();
+        if (!own.isEmpty() && QFileInfo(own).isWritable())
+            dir = own;
+        else
+            dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Dalvex");
+    }
+    QDir().mkpath(dir);
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString instanceLockPath()
+{
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    return runtime + QStringLiteral("/Dalvex.lock");
+}
+
+} // namespace dalvex

@@ -1,0 +1,44 @@
+// The per-user settings store: QSettings in INI form, organisation
+// "Vevaravev AVE" without an application name, so the file is
+// $XDG_CONFIG_HOME/Vevaravev AVE.ini, every key in the group [ScreenPos].
+//
+// A key that does not exist reads as the empty text; a write creates or
+// replaces the key and reaches the file at once, so a setting survives any
+// way the program ends. Values are the texts the main window holds ("1"/"0"
+// flags, decimal numbers, scrambled paths); this class does not interpret
+// them.
+//
+// Also here: the paths the program derives from its environment (program
+// directory, single-instance lock).
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+namespace dalvex {
+
+inline const QString kSettingsOrganisation = QStringLiteral("Vevaravev AVE");
+inline const QString kSettingsGroup = QStringLiteral("ScreenPos");
+
+class SettingsStore {
+public:
+    SettingsStore();
+
+    QString read(const QString &key) const;
+    void write(const QString &key, const QString &value);
+
+    QString fileName() const { return m_settings.fileName(); }
+
+private:
+    mutable QSettings m_settings;
+};
+
+// The program directory, ending in "/": $DALVEX_HOME when set; else the
+// directory of the program when it is writable; else $XDG_DATA_HOME/Dalvex.
+// The directory is created when missing.
+QString programDirectory();
+
+// The per-user lock file that keeps a second copy of the program out.
+QString instanceLockPath();
+
+} // namespace dalvex

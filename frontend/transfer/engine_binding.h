@@ -1,0 +1,27 @@
+// The front end's binding of the transfer engine (libZumow32d.so).
+//
+// The engine is not linked: its three entries are bound by name through
+// QLibrary at their first call, from the directory of the program first and
+// then by the system search, so a program without its engine still starts
+// and can say so. A missing library or entry makes every call answer -1
+// (the version answers the empty text).
+//
+//   CallExecZumo(options, buffer, owner)  one transfer; buffer receives the
+//                                         reported 8.3 name
+//   CallAbortZumo()                       abort request for a running transfer
+//   CallGetZumoDllVersion()               "1.02", or "" without an engine
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace dalvex {
+
+inline constexpr int kEngineMissing = -1;
+
+int CallExecZumo(const QString &options, QString &buffer, QWidget *owner = nullptr);
+int CallAbortZumo();
+QString CallGetZumoDllVersion();
+
+} // namespace dalvex

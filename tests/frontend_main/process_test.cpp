@@ -1,0 +1,137 @@
+// The real Dalvex program as a script would run it: exit codes, LOG.txt and
+// the settings file it leaves behind.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRunLimitMs = 20000; // a hung program fails the test
+
+class DalvexProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        home = m_root.filePath(QStringLiteral("home")) + QLatin1Char('/');
+        config = m_root.filePath(QStringLiteral("config"));
+        runtime = m_root.filePath(QStringLiteral("run"));
+        for (const QString &dir : {home, config, runtime})
+            QDir().mkpath(dir);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DALVEX_BATCH"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DALVEX_HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+
+    // Runs the program to its end; its exit code, or -1 when it did not end.
+    int run(const QStringList &arguments, const QString &program = QStringLiteral(DALVEX_PATH))
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.start();
+        if (!process.waitForFinished(kRunLimitMs)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString iniPath() const { return config + QStringLiteral("/Vevaravev AVE.ini"); }
+
+    void store(const char *key, const char *value)
+    {
+        QSettings settings(iniPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ScreenPos/") + QLatin1String(key), QString::fromUtf8(value));
+    }
+
+    QString log(const QString &dir) const
+    {
+        QFile file(dir + QStringLiteral("LOG.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QString home, config, runtime;
+    QProcessEnvironment env;
+
+private:
+    QTemporaryDir m_root;
+};
+
+TEST_F(DalvexProcessTest, OneItemEndsWithMessage32InTheLogFormat)
+{
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN")}), 1);
+    const QRegularExpression entry(
+        QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2} - UPORABNISKA NAPAKA 32\\r\\n.*\\r\\n\\r\\n$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(entry.match(log(home)).hasMatch()) << log(home).toStdString();
+    // The first start stored every default.
+    QSettings settings(iniPath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("ScreenPos"));
+    EXPECT_EQ(settings.value(QStringLiteral("sLEFT")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(settings.value(QStringLiteral("sRIGHT")).toString(), QStringLiteral("115200"));
+    EXPECT_EQ(settings.childKeys().size(), 17);
+    EXPECT_FALSE(settings.contains(QStringLiteral("pX")));
+}
+
+TEST_F(DalvexProcessTest, WrongPortAndLanguageEndWithSlovenianMessage2)
+{
+    store("sLEFT", "17");
+    store("sDOWN", "2");
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}), 1);
+    EXPECT_TRUE(log(home).contains(QStringLiteral(" - NASTAVITVENA NAPAKA 2\r\n"))) << log(home).toStdString();
+    EXPECT_FALSE(log(home).contains(QStringLiteral("GRESKA")));
+}
+
+TEST_F(DalvexProcessTest, ListRunEndsTheProgramWithoutMessages)
+{
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("-5")}), 0);
+    EXPECT_TRUE(log(home).isEmpty()) << log(home).toStdString();
+}
+
+TEST_F(DalvexProcessTest, FiveItemsAreRefused)
+{
+    EXPECT_EQ(run({"ZAL.VEN", "0", "1234", "COM3", "X"}), 1);
+    EXPECT_TRUE(log(home).contains(QStringLiteral(" - UPORABNISKA NAPAKA 14\r\n")));
+}
+
+TEST_F(DalvexProcessTest, SecondCopyEndsAtOnceWithoutAnyMessage)
+{
+    QLockFile firstCopy(runtime + QStringLiteral("/Dalvex.lock"));
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    EXPECT_EQ(run({}), 2);
+    EXPECT_TRUE(log(home).isEmpty());
+}
+
+TEST_F(DalvexProcessTest, MissingEngineIsMessage3EvenWithACommandLine)
+{
+    // A copy of the program in a directory without the engine; the program
+    // directory is then the copy's own directory.
+    QTemporaryDir alone;
+    ASSERT_TRUE(alone.isValid());
+    const QString copy = alone.filePath(QStringLiteral("Dalvex"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DALVEX_PATH), copy));
+    env.remove(QStringLiteral("DALVEX_HOME"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, copy), 1);
+    const QString entries = log(alone.path() + QLatin1Char('/'));
+    EXPECT_TRUE(entries.contains(QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n"))) << entries.toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("NAPAKA 32")));
+}
+
+} // namespace

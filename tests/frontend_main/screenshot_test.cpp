@@ -1,0 +1,53 @@
+// Pictures of the main window in both languages on a real X server, for a
+// person to look at (build/screenshots/). Runs itself again under xvfb-run;
+// skipped where xvfb-run is missing.
+#include "form_fixture.h"
+
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace dalvex::test {
+namespace {
+
+constexpr int kChildLimitMs = 60000;
+
+using ScreenshotTest = FormTest;
+
+TEST_F(ScreenshotTest, MainWindowInBothLanguages)
+{
+    if (qEnvironmentVariable("ZUMO_SCREENSHOT_CHILD") != QLatin1String("1")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZUMO_SCREENSHOT_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("--gtest_filter=ScreenshotTest.MainWindowInBothLanguages")});
+        ASSERT_TRUE(child.waitForFinished(kChildLimitMs));
+        EXPECT_EQ(child.exitCode(), 0);
+        for (const char *name : {"FormMain-sl.png", "FormMain-hr.png"})
+            EXPECT_FALSE(QPixmap(QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(name)).isNull()) << name;
+        return;
+    }
+
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    QCoreApplication::processEvents();
+    const QPixmap slovenian = form.grab();
+    form.mnuCRO->trigger();
+    QCoreApplication::processEvents();
+    const QPixmap croatian = form.grab();
+    ASSERT_FALSE(slovenian.isNull());
+    EXPECT_EQ(slovenian.size(), croatian.size());
+    EXPECT_TRUE(slovenian.save(QStringLiteral(SCREENSHOT_DIR "/FormMain-sl.png")));
+    EXPECT_TRUE(croatian.save(QStringLiteral(SCREENSHOT_DIR "/FormMain-hr.png")));
+}
+
+} // namespace
+} // namespace dalvex::test

@@ -1,0 +1,357 @@
+// The settings store as the main window uses it: defaults, wrong values,
+// the port/speed/infrared rules, edit modes, identity and archiving.
+#include "form_fixture.h"
+
+#include "line_split.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <array>
+
+namespace dalvex::test {
+namespace {
+
+QString unscramble(const QString &text)
+{
+    Scrambler scrambler;
+    QString copy = text;
+    return scrambler.Pretvorba(copy, kSettingsScrambleKey, kSettingsScrambleKey, kSettingsScrambleKey);
+}
+
+using SettingsTest = FormTest;
+
+TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
+{
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+
+    const std::pair<const char *, const char *> defaults[] = {
+        {"sLEFT", "1"}, {"sRIGHT", "115200"}, {"sUP", "0"}, {"sDOWN", "0"}, {"sPD", ""}, {"sPA", "0"},
+        {"sSD", ""},    {"sSA", "0"},         {"sID", "0"}, {"sSP", ""},    {"sSPA", "0"}, {"sPP", ""},
+        {"sPPA", "0"},  {"sIDp", "0"},        {"sRZI", "0"}, {"sRZO", "0"}, {"sMAT", "0"},
+    };
+    for (const auto &[key, value] : defaults)
+        EXPECT_EQ(stored(key), QString::fromUtf8(value)) << key;
+    EXPECT_EQ(stored("pX"), QStringLiteral("<missing>"));
+    EXPECT_EQ(stored("pY"), QStringLiteral("<missing>"));
+
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.OptCom[0]->isChecked());
+    EXPECT_TRUE(form.OptHITROST[2]->isChecked());
+    EXPECT_EQ(form.portOptions, QStringLiteral("+p1 +b115200 "));
+    EXPECT_EQ(form.lblProgPath->text(), home);
+    EXPECT_EQ(form.archiveDir, home + QStringLiteral("ARHIV/"));
+    EXPECT_TRUE(QDir(home + QStringLiteral("ARHIV")).exists());
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:%1.%2.%3")
+                                       .arg(DALVEX_VERSION_MAJOR)
+                                       .arg(DALVEX_VERSION_MINOR)
+                                       .arg(DALVEX_VERSION_PATCH));
+    EXPECT_EQ(form.LabelDllVersion->text(), QStringLiteral("Zumow32d.dll Ver 1.02"));
+    // Nothing to switch on yet: every active box waits for its field.
+    EXPECT_FALSE(form.CheckPosACTIVE->isEnabled());
+    EXPECT_FALSE(form.CheckProgInACT->isEnabled());
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(form.TimerWKP->isActive());
+    EXPECT_EQ(form.TimerWKP->interval(), 30);
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(SettingsTest, StoredPositionPlacesTheWindow)
+{
+    store({{"pX", "0"}, {"pY", "0"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
+    EXPECT_EQ(form.posX, QStringLiteral("0"));
+}
+
+struct WrongSettingCase {
+    const char *name;
+    std::array<std::pair<const char *, const char *>, 2> values; // unused slots: {nullptr, nullptr}
+    const char *loggedTitle;
+};
+
+class WrongSettingTest : public FormTest, public ::testing::WithParamInterface<WrongSettingCase> {};
+
+TEST_P(WrongSettingTest, EndsTheStartUpWithItsMessage)
+{
+    for (const auto &[key, value] : GetParam().values)
+        if (key)
+            store({{key, value}});
+    ProbeForm form;
+    EXPECT_EQ(load(form), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(GetParam().loggedTitle) + QStringLiteral("\r\n")))
+        << log().toStdString();
+    EXPECT_TRUE(form.runs.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WrongSettingTest,
+    ::testing::Values(
+        WrongSettingCase{"Port17", {{{"sLEFT", "17"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
+        WrongSettingCase{"Port0", {{{"sLEFT", "0"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
+        WrongSettingCase{"Speed4800", {{{"sRIGHT", "4800"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
+        WrongSettingCase{"Infrared2", {{{"sUP", "2"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
+        // The language is still Slovenian when the wrong language is met.
+        WrongSettingCase{"Port17Language2", {{{"sLEFT", "17"}, {"sDOWN", "2"}}}, "NASTAVITVENA NAPAKA 2"},
+        WrongSettingCase{"Port17InCroatian", {{{"sLEFT", "17"}, {"sDOWN", "1"}}}, "INSTALACIJSKA GRESKA 2"},
+        WrongSettingCase{"PortNotANumber", {{{"sLEFT", "abc"}, {nullptr, nullptr}}}, "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4"},
+        WrongSettingCase{"PositionNotANumber", {{{"pX", "left"}, {nullptr, nullptr}}}, "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, LastPortButtonAndPortOptions)
+{
+    store({{"sLEFT", "16"}, {"sRIGHT", "9600"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_TRUE(form.OptCom[15]->isChecked());
+    EXPECT_EQ(form.portOptions, QStringLiteral("+p16 +b9600 "));
+
+    form.OptCom[2]->click();
+    form.OptHITROST[1]->click();
+    EXPECT_EQ(stored("sLEFT"), QStringLiteral("3"));
+    EXPECT_EQ(stored("sRIGHT"), QStringLiteral("19200"));
+    EXPECT_EQ(form.portOptions, QStringLiteral("+p3 +b19200 "));
+}
+
+TEST_F(SettingsTest, InfraredWith38400StoredLoads115200AndStoresIt)
+{
+    store({{"sRIGHT", "38400"}, {"sUP", "1"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_EQ(form.speed, 115200);
+    EXPECT_TRUE(form.OptHITROST[2]->isChecked());
+    EXPECT_FALSE(form.OptHITROST[3]->isEnabled());
+    EXPECT_FALSE(form.OptHITROST[4]->isEnabled());
+    EXPECT_EQ(stored("sRIGHT"), QStringLiteral("115200"));
+    EXPECT_EQ(form.portOptions, QStringLiteral("+I\"libZumoeesi.so\" +p1 +b115200 "));
+}
+
+TEST_F(SettingsTest, JetEyeMoves57600To115200AndBackLeavesTheSpeed)
+{
+    store({{"sRIGHT", "57600"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+
+    form.CheckJET->click();
+    EXPECT_EQ(form.speed, 115200);
+    EXPECT_TRUE(form.OptHITROST[2]->isChecked());
+    EXPECT_FALSE(form.OptHITROST[3]->isEnabled());
+    EXPECT_FALSE(form.OptHITROST[4]->isEnabled());
+    EXPECT_EQ(stored("sUP"), QStringLiteral("1"));
+    EXPECT_EQ(stored("sRIGHT"), QStringLiteral("115200"));
+
+    form.CheckJET->click();
+    EXPECT_TRUE(form.OptHITROST[3]->isEnabled());
+    EXPECT_TRUE(form.OptHITROST[4]->isEnabled());
+    EXPECT_EQ(form.speed, 115200);
+    EXPECT_EQ(stored("sUP"), QStringLiteral("0"));
+    EXPECT_EQ(form.portOptions, QStringLiteral("+p1 +b115200 "));
+}
+
+// --- edit modes -----------------------------------------------------------
+
+struct EditModeCase {
+    const char *name;
+    QCheckBox *FormMain::*entry;
+    QLineEdit *FormMain::*field;
+    QCheckBox *FormMain::*active;
+    const char *key;
+    const char *activeKey;
+    bool directory;
+};
+
+class EditModeTest : public FormTest, public ::testing::WithParamInterface<EditModeCase> {};
+
+TEST_P(EditModeTest, EmptyFieldSwitchesItsActiveBoxOff)
+{
+    const EditModeCase &c = GetParam();
+    store({{c.key, "x"}, {c.activeKey, "1"}}); // "x" scrambles to something: any text will do
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    ASSERT_TRUE((form.*c.active)->isChecked());
+
+    (form.*c.entry)->click();
+    EXPECT_TRUE((form.*c.field)->isEnabled());
+    EXPECT_FALSE(form.CommandDownload->isEnabled());
+    EXPECT_FALSE(form.CommandUpload->isEnabled());
+    EXPECT_FALSE(form.CheckIdVnos->isEnabled());
+    EXPECT_FALSE((form.*c.active)->isEnabled());
+    int openEntries = 0;
+    for (QCheckBox *entry : {form.CheckPosVNOS, form.CheckSprVNOS, form.CheckProgOutVNOS, form.CheckProgInVNOS})
+        openEntries += entry->isEnabled() ? 1 : 0;
+    EXPECT_EQ(openEntries, 1);
+
+    (form.*c.field)->clear();
+    (form.*c.entry)->click();
+    EXPECT_FALSE((form.*c.field)->isEnabled());
+    EXPECT_TRUE(form.CommandDownload->isEnabled());
+    EXPECT_TRUE(form.CheckIdVnos->isEnabled());
+    EXPECT_FALSE((form.*c.active)->isChecked());
+    EXPECT_FALSE((form.*c.active)->isEnabled());
+    EXPECT_EQ(stored(c.activeKey), QStringLiteral("0"));
+    EXPECT_EQ(stored(c.key), QString());
+}
+
+TEST_P(EditModeTest, LeadingBackslashRuleAndScrambledStore)
+{
+    const EditModeCase &c = GetParam();
+    {
+        ProbeForm form;
+        ASSERT_EQ(load(form), -1);
+        (form.*c.entry)->click();
+        (form.*c.field)->setText(QStringLiteral("\\DATA"));
+        (form.*c.entry)->click();
+        const QString expected = c.directory ? QStringLiteral(".\\DATA") : QStringLiteral("\\DATA");
+        EXPECT_EQ((form.*c.field)->text(), expected);
+        EXPECT_TRUE((form.*c.active)->isEnabled());
+        EXPECT_NE(stored(c.key), expected) << "stored in the clear";
+        EXPECT_EQ(unscramble(stored(c.key)), expected);
+    }
+    ProbeForm again; // the next start reads it back
+    ASSERT_EQ(load(again), -1);
+    EXPECT_EQ((again.*c.field)->text(), c.directory ? QStringLiteral(".\\DATA") : QStringLiteral("\\DATA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EditModeTest,
+    ::testing::Values(
+        EditModeCase{"DirSend", &FormMain::CheckPosVNOS, &FormMain::TextDirOUT, &FormMain::CheckPosACTIVE, "sPD",
+                     "sPA", true},
+        EditModeCase{"DirReceive", &FormMain::CheckSprVNOS, &FormMain::TextDirIN, &FormMain::CheckSprACTIVE, "sSD",
+                     "sSA", true},
+        EditModeCase{"ProgramSend", &FormMain::CheckProgOutVNOS, &FormMain::TextProgOUT,
+                     &FormMain::CheckProgOutACT, "sPP", "sPPA", false},
+        EditModeCase{"ProgramReceive", &FormMain::CheckProgInVNOS, &FormMain::TextProgIN,
+                     &FormMain::CheckProgInACT, "sSP", "sSPA", false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// --- identity, archiving, flags ---------------------------------------------
+
+TEST_F(SettingsTest, UncheckingIdentityEntryClearsIdentityCheck)
+{
+    store({{"sID", "1"}, {"sIDp", "1"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    ASSERT_TRUE(form.CheckIDpreverjanje->isChecked());
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("6/0"));
+
+    form.CheckIdVnos->click();
+    EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
+    EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
+    EXPECT_EQ(form.sID, QStringLiteral("0"));
+    EXPECT_EQ(form.sIDp, QStringLiteral("0"));
+    EXPECT_EQ(stored("sID"), QStringLiteral("0"));
+    EXPECT_EQ(stored("sIDp"), QStringLiteral("0"));
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("0/0"));
+
+    form.CheckIdVnos->click();
+    EXPECT_TRUE(form.CheckIDpreverjanje->isEnabled());
+    EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
+}
+
+TEST_F(SettingsTest, IdentityCheckWithoutEntryIsOffButNotRewritten)
+{
+    store({{"sID", "0"}, {"sIDp", "1"}, {"sPA", "7"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
+    EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
+    EXPECT_EQ(form.sIDp, QStringLiteral("0"));
+    EXPECT_EQ(stored("sIDp"), QStringLiteral("1"));
+    // A flag text that is neither "0" nor "1" stays as it is, box unchecked.
+    EXPECT_EQ(form.sPA, QStringLiteral("7"));
+    EXPECT_FALSE(form.CheckPosACTIVE->isChecked());
+}
+
+TEST_F(SettingsTest, ArchiveNoticesAreSilentAtStartUpOnly)
+{
+    store({{"sRZI", "1"}, {"sSA", "1"}, {"sSD", "x"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_TRUE(form.archiveReceive);
+    EXPECT_TRUE(log().isEmpty());
+
+    form.CheckArhivaIN->click();
+    EXPECT_FALSE(form.archiveReceive);
+    EXPECT_EQ(stored("sRZI"), QStringLiteral("0"));
+    EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 38\r\n")));
+    EXPECT_FALSE(log().contains(QStringLiteral("OPOZORILO 37")));
+
+    form.CheckArhivaIN->click();
+    EXPECT_TRUE(form.archiveReceive);
+    EXPECT_EQ(stored("sRZI"), QStringLiteral("1"));
+    EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 37\r\n")));
+
+    form.CheckArhivaOut->click();
+    EXPECT_TRUE(form.archiveSend);
+    EXPECT_EQ(stored("sRZO"), QStringLiteral("1"));
+    // Archiving leaves the receiving-directory flag alone.
+    EXPECT_EQ(form.sSA, QStringLiteral("1"));
+    EXPECT_EQ(stored("sSA"), QStringLiteral("1"));
+}
+
+TEST_F(SettingsTest, ActiveFlagsAreStoredAndCounted)
+{
+    store({{"sPD", "a"}, {"sSP", "b"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    form.CheckPosACTIVE->click();
+    EXPECT_EQ(stored("sPA"), QStringLiteral("1"));
+    form.CheckProgInACT->click();
+    EXPECT_EQ(stored("sSPA"), QStringLiteral("1"));
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("72/0"));
+    form.CheckPosACTIVE->click();
+    EXPECT_EQ(form.sPA, QStringLiteral("0"));
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("64/0"));
+}
+
+TEST_F(SettingsTest, FileFieldsSelectOnDoubleClickAndFileButton)
+{
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    form.CmdFilek->click();
+    EXPECT_EQ(form.TextFileName->text(), QStringLiteral("(file)"));
+    form.TextFileName_DblClick();
+    EXPECT_EQ(form.TextFileName->selectedText(), QStringLiteral("(file)"));
+    form.TextOptions->setText(QStringLiteral("+F30 +X"));
+    form.TextOptions_DblClick();
+    EXPECT_EQ(form.TextOptions->selectedText(), QStringLiteral("+F30 +X"));
+    EXPECT_EQ(form.TextOptions->selectionStart(), 0);
+}
+
+// --- language ---------------------------------------------------------------
+
+TEST_F(SettingsTest, LanguageMenuMarksCaptionsAndStore)
+{
+    store({{"sDOWN", "1"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_TRUE(form.mnuCRO->isChecked());
+    EXPECT_FALSE(form.mnuSLO->isChecked());
+    EXPECT_EQ(form.mnuSLO->text(), QStringLiteral("&Slovenscina"));
+    EXPECT_EQ(form.mnuCRO->text(), QStringLiteral("&Hrvatski"));
+    EXPECT_EQ(form.messages().language, 1);
+
+    form.mnuSLO->trigger();
+    EXPECT_EQ(form.language, 0);
+    EXPECT_TRUE(form.mnuSLO->isChecked());
+    EXPECT_FALSE(form.mnuCRO->isChecked());
+    EXPECT_EQ(stored("sDOWN"), QStringLiteral("0"));
+
+    form.mnuCRO->trigger();
+    EXPECT_EQ(form.mnuSLO->text(), QStringLiteral("Slovenscina"));
+    EXPECT_EQ(form.mnuCRO->text(), QStringLiteral("&Hrvatski"));
+    EXPECT_EQ(stored("sDOWN"), QStringLiteral("1"));
+    // The next message speaks Croatian.
+    form.messages().IzpisNAPAK(32);
+    EXPECT_TRUE(log().contains(QStringLiteral(" - KORISNICKA GRESKA 32\r\n")));
+}
+
+} // namespace
+} // namespace dalvex::test

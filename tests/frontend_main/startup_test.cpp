@@ -1,0 +1,171 @@
+// Start-up, the command line and shutdown of the main window, in process:
+// the transfer runs are recorded, not performed, and the end of the program
+// comes back as ProgramEnd.
+#include "form_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLockFile>
+#include <QPushButton>
+
+namespace dalvex::test {
+namespace {
+
+struct CommandLineCase {
+    const char *name;
+    const char *commandLine;
+    int exitCode;           // -1: the program stays open
+    const char *run;        // the run chosen, "" for none
+    const char *loggedTitle; // "" for no catalogue message
+    const char *mask;       // lblIZPIS afterwards
+    const char *listPath;   // relative to the program directory, "" for none
+};
+
+class CommandLineTest : public FormTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
+{
+    const CommandLineCase &c = GetParam();
+    ProbeForm form;
+    form.commandLine = QString::fromUtf8(c.commandLine);
+    EXPECT_EQ(load(form), c.exitCode);
+    EXPECT_EQ(form.runs.join(u','), QString::fromUtf8(c.run));
+    EXPECT_EQ(form.lblIZPIS->text(), QString::fromUtf8(c.mask));
+    if (*c.loggedTitle) {
+        EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(c.loggedTitle) + QStringLiteral("\r\n")))
+            << log().toStdString();
+    } else {
+        EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+    }
+    if (*c.listPath) {
+        EXPECT_TRUE(form.listMode);
+        EXPECT_EQ(form.listPath, home + QLatin1String(c.listPath));
+    } else {
+        EXPECT_FALSE(form.listMode);
+    }
+    EXPECT_EQ(form.isVisible(), true) << "runs and refusals happen with the window shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"Empty", "", -1, "", "", "0/0", ""},
+        CommandLineCase{"OnlyBlanks", "   ", -1, "", "", "0/0", ""},
+        CommandLineCase{"OneItem", "ZAL.VEN", 1, "", "UPORABNISKA NAPAKA 32", "- ", ""},
+        CommandLineCase{"FiveItems", "ZAL.VEN 0 1234 COM3 X", 1, "", "UPORABNISKA NAPAKA 14", "- ", ""},
+        CommandLineCase{"FourItems", "ZAL.VEN 0 1234 COM3", 0, "VEN", "", "0/0", "ZAL.VEN"},
+        CommandLineCase{"ReceiveLowerCase", "zal.not 0", 0, "NOT", "", "0/0", "ZAL.NOT"},
+        CommandLineCase{"Cycle", "DAN.KRG 0", 0, "KRG", "", "0/0", "DAN.KRG"},
+        CommandLineCase{"WakeUp", "A.WKP 0", 0, "WKP", "", "0/0", "A.WKP"},
+        CommandLineCase{"NoDotNeeded", "LISTVEN 0", 0, "VEN", "", "0/0", "LISTVEN"},
+        CommandLineCase{"UnknownTypeAfterMask", "ZAL.TXT 5", 1, "", "UPORABNISKA NAPAKA 15", "0/5", "ZAL.TXT"},
+        CommandLineCase{"MaskNotANumber", "ZAL.VEN X", 1, "", "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4", "- ", ""},
+        CommandLineCase{"NegativeMask", "ZAL.VEN -5", 0, "VEN", "", "0/0", "ZAL.VEN"},
+        CommandLineCase{"MaskApplied", "ZAL.NOT 6", 0, "NOT", "", "0/6", "ZAL.NOT"},
+        CommandLineCase{"ThreeBlanks", "ZAL.VEN   0", 0, "VEN", "", "0/0", "ZAL.VEN"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(FormTest, ItemsAreKeptForTheRunsAndItemZeroIsTheProgram)
+{
+    ProbeForm form;
+    form.commandLine = QStringLiteral("  zal.ven   0  1234 COM3  ");
+    ASSERT_EQ(load(form), 0);
+    ASSERT_EQ(form.items.size(), 5);
+    EXPECT_EQ(form.items.mid(1), (QStringList{"ZAL.VEN", "0", "1234", "COM3"}));
+    EXPECT_TRUE(form.items[0].endsWith(QStringLiteral("/frontend_main_test")));
+}
+
+TEST_F(FormTest, MaskSetsTheRunFlagsAndLeavesTheBoxes)
+{
+    store({{"sPA", "1"}, {"sPD", "x"}});
+    ProbeForm form;
+    form.commandLine = QStringLiteral("ZAL.NOT 6");
+    ASSERT_EQ(load(form), 0);
+    EXPECT_EQ(form.sID, QStringLiteral("1"));
+    EXPECT_EQ(form.sIDp, QStringLiteral("1"));
+    EXPECT_EQ(form.sPA, QStringLiteral("0"));
+    EXPECT_TRUE(form.CheckPosACTIVE->isChecked());
+    EXPECT_FALSE(form.CheckIdVnos->isChecked());
+    EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("8/6"));
+}
+
+TEST_F(FormTest, WakeUpRunUsesTheCycleFileOfTheSameName)
+{
+    ProbeForm form;
+    form.commandLine = QStringLiteral("a.wkp 0");
+    ASSERT_EQ(load(form), 0);
+    EXPECT_TRUE(form.wakeUp);
+    EXPECT_EQ(form.wakeCyclePath, home + QStringLiteral("A.KRG"));
+}
+
+TEST_F(FormTest, SecondCopyBeepsThreeTimesAndShowsNoWindow)
+{
+    QLockFile firstCopy(instanceLockPath());
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    ProbeForm form;
+    form.commandLine = QStringLiteral("ZAL.VEN 0");
+    EXPECT_EQ(load(form), kExitSecondCopy);
+    EXPECT_EQ(form.beeps, 3);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.runs.isEmpty());
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(FormTest, SeveralCopiesAllowedBySetting)
+{
+    store({{"sMAT", "1"}});
+    QLockFile firstCopy(instanceLockPath());
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    ProbeForm form;
+    EXPECT_EQ(load(form), -1);
+    EXPECT_TRUE(form.isVisible());
+}
+
+struct ExitCase {
+    const char *name;
+    void (*exit)(ProbeForm &);
+};
+
+class ExitPathTest : public FormTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
+{
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    for (const char *name : {"ID.HAS", "id.dat"}) {
+        QFile file(home + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int exitCode = -1;
+    try {
+        GetParam().exit(form);
+    } catch (const ProgramEnd &end) {
+        exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ExitPathTest,
+    ::testing::Values(ExitCase{"ExitButton", [](ProbeForm &f) { f.CmdIZLAZ_Click(); }},
+                      ExitCase{"WindowClose", [](ProbeForm &f) { f.closeByWindowSystem(); }},
+                      // No updater on the test's PATH: the program ends all the same.
+                      ExitCase{"UpdateEntry", [](ProbeForm &f) { f.Update_Click(); }}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
+{
+    for (const char *name : {"ID.HAS", "id.dat"}) {
+        QFile file(home + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
+}
+
+} // namespace
+} // namespace dalvex::test
