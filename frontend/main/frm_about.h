@@ -22,6 +22,8 @@ public:
     explicit FrmAbout(QWidget *mainWindow);
     ~FrmAbout() override;
 
+    void place() {} // the window system decides
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

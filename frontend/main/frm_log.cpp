@@ -24,11 +24,15 @@ FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
     if (language == 1)
         m_ui->mnuVEN->setText(QStringLiteral("&Izlaz"));
     connect(m_ui->mnuVEN, &QAction::triggered, this, &QWidget::close);
-    move(againstRightEdge(*this, kTwipsAboveBottom));
     showViewerText(*m_ui->Text1, QDir(programDir).filePath(QStringLiteral("LOG.txt")));
 }
 
 FrmLog::~FrmLog() = default;
+
+void FrmLog::place()
+{
+    move(againstRightEdge(*this, kTwipsAboveBottom));
+}
 
 void FrmLog::closeEvent(QCloseEvent *event)
 {

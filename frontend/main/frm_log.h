@@ -21,6 +21,9 @@ public:
     FrmLog(QWidget *mainWindow, const QString &programDir, int language);
     ~FrmLog() override;
 
+    // Where the window opens; run once it is shown, when its frame is known.
+    void place();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -17,11 +17,15 @@ FrmNavodila::FrmNavodila(QWidget *mainWindow, const QString &programDir, int lan
         m_ui->mnuBezVen->setText(QStringLiteral("&Izlaz"));
     }
     connect(m_ui->mnuBezVen, &QAction::triggered, this, &FrmNavodila::exitToMainWindow);
-    move(centredOnScreen(*this));
     showViewerText(*m_ui->Text1, instructionsPath(programDir, language));
 }
 
 FrmNavodila::~FrmNavodila() = default;
+
+void FrmNavodila::place()
+{
+    move(centredOnScreen(*this));
+}
 
 void FrmNavodila::exitToMainWindow()
 {

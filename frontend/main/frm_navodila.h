@@ -21,6 +21,9 @@ public:
     FrmNavodila(QWidget *mainWindow, const QString &programDir, int language);
     ~FrmNavodila() override;
 
+    // Where the window opens; run once it is shown, when its frame is known.
+    void place();
+
 private:
     void exitToMainWindow();
 

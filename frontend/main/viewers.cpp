@@ -48,6 +48,7 @@ void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
     slot = new Window(mainWindow, std::forward<Args>(args)...);
     tieTo(slot, mainWindow);
     slot->show();
+    slot->place();
 }
 
 } // namespace
