@@ -357,5 +357,33 @@ TEST(InstructionsPath, ByLanguage)
     EXPECT_FALSE(instructionsPath(QStringLiteral("/p/"), 1).contains(QStringLiteral("//")));
 }
 
+struct ShippedCase {
+    const char *name;
+    int language;
+};
+
+class ShippedInstructions : public Viewers, public ::testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(ShippedInstructions, AreShortPlainAsciiGuidesToTheMainWindow)
+{
+    const QString resources = QStringLiteral(DALVEX_RESOURCES_DIR);
+    QFile file(instructionsPath(resources, GetParam().language));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_GT(bytes.size(), 500);
+    for (char byte : bytes)
+        ASSERT_TRUE(byte == '\n' || byte == '\r' || (byte >= ' ' && byte <= '~')) << int(byte);
+    for (const char *topic : {"PC -> Norvi", "Norvi -> PC", "Naziv datoteke", "Parametri", "+F", ".VEN",
+                              ".NOT", "LOG.txt", "Pomoc > Log"})
+        EXPECT_TRUE(bytes.contains(topic)) << topic;
+
+    openInstructions(m_main.get(), resources, GetParam().language);
+    EXPECT_EQ(shownText(openViewer(QStringLiteral("frmNAVODILA"))).size(), bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByLanguage, ShippedInstructions,
+                         ::testing::Values(ShippedCase{"slovenian", 0}, ShippedCase{"croatian", 1}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace dalvex
