@@ -20,8 +20,8 @@ class QObject;
 namespace dalvex {
 
 void SpremembaZASLONA(QWidget &formMain, int language);
-// Run before start-up fills the version labels: it resets them to their
-// design texts.
+// Run before start-up fills the version labels: it puts their placeholder
+// texts back.
 void applyFixedCaptions(QWidget &formMain);
 
 void setCaption(QObject *control, const QString &text);

@@ -67,8 +67,9 @@ QString WakeLine::readAll()
     if (!m_port->isOpen())
         return {};
     // A zero time-out only collects what the driver already holds.
-    for (int round = 0; round < kMaxReadRounds && m_port->waitForReadyRead(0); ++round) {
-    }
+    int round = 0;
+    while (round++ < kMaxReadRounds && m_port->waitForReadyRead(0))
+        continue;
     return QString::fromLatin1(m_port->readAll());
 }
 

@@ -157,7 +157,7 @@ const FixedCase kFixedCases[] = {
     {"speed_index_4", "OptHITROST4", "57600"},
     {"check_box", "CheckJET", "JetEye"},
     {"button_with_access_key", "CommandDownload", "&PC -> Norvi"},
-    {"label_reset_to_design_text", "LabelDllVersion", "DLL Version"},
+    {"label_back_to_placeholder", "LabelDllVersion", "DLL Version"},
     {"label_with_trailing_blank", "lblIZPIS", "- "},
     {"menu_title", "menuPOMOC", "&Pomoc"},
     {"menu_action", "mnuLOG", "&Log"},
