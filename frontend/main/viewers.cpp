@@ -1,8 +1,131 @@
-// Placeholder until the viewers land.
 #include "viewers.h"
 
+#include "frm_about.h"
+#include "frm_log.h"
+#include "frm_navodila.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringDecoder>
+
 namespace dalvex {
-void openLogViewer(QWidget *, const QString &, int) {}
-void openInstructions(QWidget *, const QString &, int) {}
-void openAbout(QWidget *) {}
+namespace {
+
+QPointer<FrmLog> g_log;
+QPointer<FrmNavodila> g_instructions;
+QPointer<FrmAbout> g_about;
+
+void bringForward(QWidget &window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// A viewer goes with the main window. Not through close(): that would show
+// the main window being destroyed.
+void tieTo(QWidget *viewer, QWidget *mainWindow)
+{
+    if (mainWindow)
+        QObject::connect(mainWindow, &QObject::destroyed, viewer, [viewer] {
+            viewer->hide();
+            viewer->deleteLater();
+        });
+}
+
+template <typename Window, typename... Args>
+void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
+{
+    if (slot) {
+        bringForward(*slot);
+        return;
+    }
+    slot = new Window(mainWindow, std::forward<Args>(args)...);
+    tieTo(slot, mainWindow);
+    slot->show();
+    slot->place();
+}
+
+} // namespace
+
+QString readViewerText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The split leaves one empty piece after a final line end.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString shown;
+    shown.reserve(text.size() + lines.size());
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        shown += line;
+        shown += QLatin1Char('\n');
+    }
+    return shown;
+}
+
+QString instructionsPath(const QString &programDir, int language)
+{
+    return QDir(programDir).filePath(language == 1 ? QStringLiteral("upute.txt")
+                                                   : QStringLiteral("navodila.txt"));
+}
+
+void showViewerText(QPlainTextEdit &area, const QString &path)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    area.setFont(font);
+    area.setPlainText(readViewerText(path));
+}
+
+void openLogViewer(QWidget *mainWindow, const QString &programDir, int language)
+{
+    openOnce(g_log, mainWindow, programDir, language);
+}
+
+void openInstructions(QWidget *mainWindow, const QString &programDir, int language)
+{
+    openOnce(g_instructions, mainWindow, programDir, language);
+}
+
+void openAbout(QWidget *mainWindow)
+{
+    openOnce(g_about, mainWindow);
+}
+
+QWidget *openViewer(const QString &objectName)
+{
+    for (QWidget *viewer : {static_cast<QWidget *>(g_log.data()), static_cast<QWidget *>(g_instructions.data()),
+                            static_cast<QWidget *>(g_about.data())}) {
+        if (viewer && viewer->objectName() == objectName)
+            return viewer;
+    }
+    return nullptr;
+}
+
+void closeViewers()
+{
+    for (QWidget *viewer : {static_cast<QWidget *>(g_log.data()), static_cast<QWidget *>(g_instructions.data()),
+                            static_cast<QWidget *>(g_about.data())}) {
+        if (viewer)
+            viewer->close();
+    }
+}
+
 } // namespace dalvex

@@ -1,14 +1,76 @@
-// Placeholder until the wake-up line lands.
 #include "wake_line.h"
 
 #include <QSerialPort>
 
 namespace dalvex {
-WakeLine::WakeLine() = default;
-WakeLine::~WakeLine() = default;
-bool WakeLine::open() { return false; }
-void WakeLine::close() {}
-bool WakeLine::isOpen() const { return false; }
-bool WakeLine::write(const QString &) { return false; }
-QString WakeLine::readAll() { return {}; }
+namespace {
+
+// Each pending-data notification moves at most one read chunk into the
+// buffer; a peer that never pauses must not keep readAll() in the loop.
+constexpr int kMaxReadRounds = 64;
+
+} // namespace
+
+WakeLine::WakeLine() : m_port(std::make_unique<QSerialPort>()) {}
+
+WakeLine::~WakeLine() { close(); }
+
+QString WakeLine::deviceName()
+{
+    const QString mapped = qEnvironmentVariable("ZUMO_COM1");
+    return mapped.isEmpty() ? QStringLiteral("/dev/ttyS0") : mapped;
+}
+
+bool WakeLine::open()
+{
+    if (m_port->isOpen())
+        return true;
+    m_port->setPortName(deviceName());
+    if (!m_port->open(QIODevice::ReadWrite))
+        return false;
+    const bool configured = m_port->setBaudRate(QSerialPort::Baud115200)
+                            && m_port->setDataBits(QSerialPort::Data8)
+                            && m_port->setParity(QSerialPort::NoParity)
+                            && m_port->setStopBits(QSerialPort::OneStop)
+                            && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        m_port->close();
+        return false;
+    }
+    return true;
+}
+
+void WakeLine::close()
+{
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+bool WakeLine::isOpen() const { return m_port->isOpen(); }
+
+bool WakeLine::write(const QString &text)
+{
+    if (!m_port->isOpen())
+        return false;
+    const QByteArray bytes = text.toLatin1();
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    while (m_port->bytesToWrite() > 0) {
+        if (!m_port->waitForBytesWritten(kWriteWaitMs))
+            return false;
+    }
+    return true;
+}
+
+QString WakeLine::readAll()
+{
+    if (!m_port->isOpen())
+        return {};
+    // A zero time-out only collects what the driver already holds.
+    int round = 0;
+    while (round++ < kMaxReadRounds && m_port->waitForReadyRead(0))
+        continue;
+    return QString::fromLatin1(m_port->readAll());
+}
+
 } // namespace dalvex

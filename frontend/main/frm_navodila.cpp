@@ -1,0 +1,37 @@
+#include "frm_navodila.h"
+
+#include "language.h"
+#include "ui_frm_navodila.h"
+#include "viewers.h"
+
+namespace dalvex {
+
+FrmNavodila::FrmNavodila(QWidget *mainWindow, const QString &programDir, int language)
+    : m_ui(std::make_unique<Ui::frmNAVODILA>()), m_mainWindow(mainWindow)
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (language == 1) {
+        setWindowTitle(QStringLiteral("UPUTE - Dalvex"));
+        m_ui->mnuBezVen->setText(QStringLiteral("&Izlaz"));
+    }
+    connect(m_ui->mnuBezVen, &QAction::triggered, this, &FrmNavodila::exitToMainWindow);
+    showViewerText(*m_ui->Text1, instructionsPath(programDir, language));
+}
+
+FrmNavodila::~FrmNavodila() = default;
+
+void FrmNavodila::place()
+{
+    move(centredOnScreen(*this));
+}
+
+void FrmNavodila::exitToMainWindow()
+{
+    close();
+    if (m_mainWindow)
+        m_mainWindow->show();
+}
+
+} // namespace dalvex

@@ -1,0 +1,389 @@
+// The log viewer, the instructions and the about window.
+#include "viewers.h"
+
+#include "language.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace dalvex {
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+int topLevelCount(const QString &objectName)
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == objectName ? 1 : 0;
+    return count;
+}
+
+QString shownText(QWidget *viewer)
+{
+    auto *area = viewer ? viewer->findChild<QPlainTextEdit *>(QStringLiteral("Text1")) : nullptr;
+    return area ? area->toPlainText() : QStringLiteral("<no Text1>");
+}
+
+QAction *action(QWidget *viewer, const char *name)
+{
+    return viewer ? viewer->findChild<QAction *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void click(QWidget *target)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+// Each test starts with a shown main window and no viewer, and leaves none.
+class Viewers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_main = std::make_unique<QMainWindow>();
+        m_main->setObjectName(QStringLiteral("FormMain"));
+        m_main->show();
+    }
+    void TearDown() override
+    {
+        closeViewers();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_main.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QMainWindow> m_main;
+};
+
+TEST_F(Viewers, LogShowsEachCrLfLineWithALineBreak)
+{
+    writeFile(path("LOG.txt"), "2024.01.02 10:00:00 prvi\r\ndrugi\r\ntretji\r\n");
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    QWidget *log = openViewer(QStringLiteral("frmLOG"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(log->windowTitle(), QStringLiteral("LOG - Dalvex"));
+    EXPECT_EQ(shownText(log), QStringLiteral("2024.01.02 10:00:00 prvi\ndrugi\ntretji\n"));
+    auto *area = log->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->blockCount(), 4); // three lines and the empty one after the last
+    EXPECT_TRUE(area->isReadOnly());
+    EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(area->font().fixedPitch());
+}
+
+TEST_F(Viewers, MissingLogShowsAnEmptyViewer)
+{
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    QWidget *log = openViewer(QStringLiteral("frmLOG"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(shownText(log), QString());
+}
+
+TEST_F(Viewers, SecondOpeningBringsTheSameWindowWithoutReloading)
+{
+    writeFile(path("LOG.txt"), "prva\r\n");
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    QWidget *first = openViewer(QStringLiteral("frmLOG"));
+    writeFile(path("LOG.txt"), "prva\r\nnova\r\n");
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    EXPECT_EQ(openViewer(QStringLiteral("frmLOG")), first);
+    EXPECT_EQ(topLevelCount(QStringLiteral("frmLOG")), 1);
+    EXPECT_EQ(shownText(first), QStringLiteral("prva\n"));
+}
+
+TEST_F(Viewers, LogOpensAgainAfterItWasClosed)
+{
+    writeFile(path("LOG.txt"), "prva\n");
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    openViewer(QStringLiteral("frmLOG"))->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openViewer(QStringLiteral("frmLOG")), nullptr);
+    writeFile(path("LOG.txt"), "druga\n");
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    EXPECT_EQ(shownText(openViewer(QStringLiteral("frmLOG"))), QStringLiteral("druga\n"));
+}
+
+TEST_F(Viewers, LogExitEntryFollowsTheLanguageAndShowsTheMainWindow)
+{
+    for (int language : {0, 1}) {
+        m_main->hide();
+        openLogViewer(m_main.get(), m_dir.path(), language);
+        QWidget *log = openViewer(QStringLiteral("frmLOG"));
+        QAction *exit = action(log, "mnuVEN");
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->text(), language == 1 ? QStringLiteral("&Izlaz") : QStringLiteral("&Izhod"));
+        EXPECT_EQ(log->windowTitle(), QStringLiteral("LOG - Dalvex"));
+        exit->trigger();
+        EXPECT_FALSE(log->isVisible());
+        EXPECT_TRUE(m_main->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(openViewer(QStringLiteral("frmLOG")), nullptr);
+    }
+}
+
+TEST_F(Viewers, LogSitsAgainstTheRightEdgeAboveTheBottom)
+{
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    QWidget *log = openViewer(QStringLiteral("frmLOG"));
+    ASSERT_NE(log, nullptr);
+    const QRect screen = log->screen()->geometry();
+    const QRect frame = log->frameGeometry();
+    EXPECT_EQ(frame.x() + frame.width(), screen.x() + screen.width());
+    EXPECT_EQ(screen.y() + screen.height() - (frame.y() + frame.height()), twipsToPixelsY(550, log));
+}
+
+struct InstructionsCase {
+    const char *name;
+    int language;
+    const char *title;
+    const char *exitCaption;
+    const char *shown;
+};
+
+const InstructionsCase kInstructionsCases[] = {
+    {"slovenian", 0, "NAVODILA - Dalvex", "&Izhod", "slovensko\n"},
+    {"croatian", 1, "UPUTE - Dalvex", "&Izlaz", "hrvatski\n"},
+};
+
+class Instructions : public Viewers, public ::testing::WithParamInterface<InstructionsCase> {};
+
+TEST_P(Instructions, FileTitleAndExitFollowTheLanguage)
+{
+    const InstructionsCase &c = GetParam();
+    writeFile(path("navodila.txt"), "slovensko\r\n");
+    writeFile(path("upute.txt"), "hrvatski\n");
+    openInstructions(m_main.get(), m_dir.path(), c.language);
+    QWidget *viewer = openViewer(QStringLiteral("frmNAVODILA"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), QString::fromLatin1(c.title));
+    EXPECT_EQ(shownText(viewer), QString::fromLatin1(c.shown));
+    QAction *exit = action(viewer, "mnuBezVen");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QString::fromLatin1(c.exitCaption));
+    EXPECT_EQ(viewer->frameGeometry().topLeft(), centredOnScreen(*viewer));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByLanguage, Instructions, ::testing::ValuesIn(kInstructionsCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Viewers, InstructionsKeepTheirLanguageUntilOpenedAgain)
+{
+    writeFile(path("navodila.txt"), "slovensko\n");
+    writeFile(path("upute.txt"), "hrvatski\n");
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    QWidget *viewer = openViewer(QStringLiteral("frmNAVODILA"));
+    openInstructions(m_main.get(), m_dir.path(), 1); // brought forward, not reloaded
+    EXPECT_EQ(shownText(viewer), QStringLiteral("slovensko\n"));
+    EXPECT_EQ(topLevelCount(QStringLiteral("frmNAVODILA")), 1);
+    viewer->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openInstructions(m_main.get(), m_dir.path(), 1);
+    EXPECT_EQ(shownText(openViewer(QStringLiteral("frmNAVODILA"))), QStringLiteral("hrvatski\n"));
+}
+
+TEST_F(Viewers, MissingInstructionsShowAnEmptyViewer)
+{
+    openInstructions(m_main.get(), m_dir.path(), 1);
+    QWidget *viewer = openViewer(QStringLiteral("frmNAVODILA"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(shownText(viewer), QString());
+}
+
+TEST_F(Viewers, InstructionsExitShowsTheMainWindowButTheCloseControlDoesNot)
+{
+    m_main->hide();
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    openViewer(QStringLiteral("frmNAVODILA"))->close();
+    EXPECT_FALSE(m_main->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    action(openViewer(QStringLiteral("frmNAVODILA")), "mnuBezVen")->trigger();
+    EXPECT_TRUE(m_main->isVisible());
+}
+
+TEST_F(Viewers, ViewersLeaveTheMainWindowUsable)
+{
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_main->isVisible());
+    EXPECT_TRUE(m_main->isEnabled());
+}
+
+TEST_F(Viewers, ViewersGoWithTheMainWindow)
+{
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    m_main.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openViewer(QStringLiteral("frmLOG")), nullptr);
+    EXPECT_EQ(openViewer(QStringLiteral("frmNAVODILA")), nullptr);
+}
+
+class About : public Viewers, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(About, ReplacesTheMainWindowUntilClicked)
+{
+    openAbout(m_main.get());
+    QWidget *about = openViewer(QStringLiteral("frmAbout"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(m_main->isVisible());
+    EXPECT_TRUE(about->windowTitle().isEmpty());
+
+    auto *target = about->findChild<QWidget *>(QString::fromLatin1(GetParam()));
+    ASSERT_NE(target, nullptr);
+    click(target);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(m_main->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOn, About, ::testing::Values("Frame1", "Picture1", "Label3", "Label4"),
+                         [](const auto &row) { return std::string(row.param); });
+
+TEST_F(Viewers, AboutShowsNameVersionAndPicture)
+{
+    openAbout(m_main.get());
+    QWidget *about = openViewer(QStringLiteral("frmAbout"));
+    ASSERT_NE(about, nullptr);
+    auto *name = about->findChild<QLabel *>(QStringLiteral("Label2"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Dalvex"));
+    EXPECT_GT(name->font().pointSize(), QApplication::font().pointSize());
+    auto *version = about->findChild<QLabel *>(QStringLiteral("Label3"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->text().contains(QStringLiteral("%1.%2").arg(DALVEX_VERSION_MAJOR).arg(DALVEX_VERSION_MINOR)));
+    auto *picture = about->findChild<QLabel *>(QStringLiteral("Picture1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_NE(about->findChild<QGroupBox *>(QStringLiteral("Frame1")), nullptr);
+
+    openAbout(m_main.get());
+    EXPECT_EQ(topLevelCount(QStringLiteral("frmAbout")), 1);
+}
+
+TEST_F(Viewers, AboutClosedByItsCloseControlShowsTheMainWindow)
+{
+    openAbout(m_main.get());
+    openViewer(QStringLiteral("frmAbout"))->close();
+    EXPECT_TRUE(m_main->isVisible());
+}
+
+struct TextCase {
+    const char *name;
+    QByteArray bytes;
+    const char *shown;
+};
+
+const TextCase kTextCases[] = {
+    {"crlf_lines", "a\r\nb\r\n", "a\nb\n"},
+    {"lf_lines", "a\nb\n", "a\nb\n"},
+    {"mixed_line_ends", "a\r\nb\nc\r\n", "a\nb\nc\n"},
+    {"last_line_without_end", "a\r\nb", "a\nb\n"},
+    {"empty_lines_kept", "a\r\n\r\nb\r\n", "a\n\nb\n"},
+    {"empty_file", "", ""},
+    {"lone_carriage_return_inside_line", "a\rb\n", "a\rb\n"},
+};
+
+class ViewerText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ViewerText, LinesEachEndWithALineBreak)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("t.txt"));
+    writeFile(file, GetParam().bytes);
+    EXPECT_EQ(readViewerText(file), QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerText, ::testing::ValuesIn(kTextCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(ViewerTextEncoding, Latin1WhenNotUtf8AndUtf8WhenValid)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString latin = dir.filePath(QStringLiteral("latin.txt"));
+    writeFile(latin, "\xe8\x65\n"); // not valid UTF-8
+    EXPECT_EQ(readViewerText(latin), QString::fromLatin1("\xe8\x65\n"));
+    const QString utf8 = dir.filePath(QStringLiteral("utf8.txt"));
+    writeFile(utf8, "\xc4\x8d\n");
+    EXPECT_EQ(readViewerText(utf8), QString(QChar(0x10d)) + QLatin1Char('\n'));
+}
+
+TEST(ViewerTextPath, UnreadableFileGivesEmptyText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(readViewerText(dir.filePath(QStringLiteral("none.txt"))), QString());
+    EXPECT_EQ(readViewerText(dir.path()), QString()); // a directory
+}
+
+TEST(InstructionsPath, ByLanguage)
+{
+    EXPECT_TRUE(instructionsPath(QStringLiteral("/p"), 0).endsWith(QStringLiteral("/navodila.txt")));
+    EXPECT_TRUE(instructionsPath(QStringLiteral("/p/"), 1).endsWith(QStringLiteral("/upute.txt")));
+    EXPECT_FALSE(instructionsPath(QStringLiteral("/p/"), 1).contains(QStringLiteral("//")));
+}
+
+struct ShippedCase {
+    const char *name;
+    int language;
+};
+
+class ShippedInstructions : public Viewers, public ::testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(ShippedInstructions, AreShortPlainAsciiGuidesToTheMainWindow)
+{
+    const QString resources = QStringLiteral(DALVEX_RESOURCES_DIR);
+    QFile file(instructionsPath(resources, GetParam().language));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_GT(bytes.size(), 500);
+    for (char byte : bytes)
+        ASSERT_TRUE(byte == '\n' || byte == '\r' || (byte >= ' ' && byte <= '~')) << int(byte);
+    for (const char *topic : {"PC -> Norvi", "Norvi -> PC", "Naziv datoteke", "Parametri", "+F", ".VEN",
+                              ".NOT", "LOG.txt", "Pomoc > Log"})
+        EXPECT_TRUE(bytes.contains(topic)) << topic;
+
+    openInstructions(m_main.get(), resources, GetParam().language);
+    EXPECT_EQ(shownText(openViewer(QStringLiteral("frmNAVODILA"))).size(), bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByLanguage, ShippedInstructions,
+                         ::testing::Values(ShippedCase{"slovenian", 0}, ShippedCase{"croatian", 1}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex
