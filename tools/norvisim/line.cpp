@@ -80,9 +80,10 @@ void Line::pump(Clock::time_point deadline, bool wantWrite)
     if (p.revents & POLLIN) {
         std::array<std::uint8_t, 65536> buffer;
         const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
-        if (got > 0)
+        if (got > 0) {
+            m_bytesIn += static_cast<std::uint64_t>(got);
             takeIn(std::span(buffer.data(), static_cast<std::size_t>(got)), Clock::now());
-        else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR))
             m_failed = true;
     } else if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
         m_failed = true;
@@ -153,6 +154,7 @@ bool Line::writeAll(std::span<const std::uint8_t> bytes)
         const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            m_bytesOut += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {

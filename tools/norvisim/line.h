@@ -62,6 +62,12 @@ public:
 
     bool failed() const { return m_failed; }
 
+    // Bytes seen on the wire so far: read from the PC (before the fault
+    // model) and written to it (after it). The bench turns these into line
+    // time.
+    std::uint64_t bytesIn() const { return m_bytesIn; }
+    std::uint64_t bytesOut() const { return m_bytesOut; }
+
     static bool stopRequested() { return s_stop != 0; }
     static void requestStop() { s_stop = 1; }
     // Blocks SIGTERM and SIGINT except inside the line's waits.
@@ -90,6 +96,8 @@ private:
     Clock::time_point m_lastDeparture{};
     Clock::time_point m_takenArrival{}; // arrival of the last byte handed out
     bool m_failed = false;
+    std::uint64_t m_bytesIn = 0;
+    std::uint64_t m_bytesOut = 0;
 
     static volatile std::sig_atomic_t s_stop;
 };

@@ -201,6 +201,7 @@ int main(int argc, char **argv)
             break;
     }
     line.letPeerRead(std::chrono::seconds(2));
+    trace.line("line in " + std::to_string(line.bytesIn()) + " out " + std::to_string(line.bytesOut()));
     cleanup(ep);
     return allOk ? 0 : 1;
 }

@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""Transfer benchmarks: the engine (zumow) against norvisim, and XMODEM
+(lrzsz sx/rx) as the stop-and-wait peer, side by side in one run.
+
+Every process is timed with wait4(): wall time from the monotonic clock,
+user+system CPU and peak RSS of that child alone. Each figure is the median
+of --reps runs; repetitions are the outer loop so machine noise spreads over
+all cases. Every transfer is checked byte for byte; a failed one is reported
+and left out of the medians.
+
+Cases
+  pty      a socat pseudo-terminal pair, no speed limit: blocks per second,
+           engine (norvisim --device on the far end) and XMODEM (sx | rx).
+  line     norvisim's line model (--baud): line efficiency = the line time
+           of every byte both ways (10 bits each) / measured wall time.
+  idle     norvisim answers each block after 20 ms: zumow's CPU share.
+  scale    records 100 .. 32,767 on norvisim's own pty: time and peak RSS.
+"""
+import argparse
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+RECORD = 30  # bytes of one record; the file holds RECORD + CR LF per line
+LIMIT = 600  # seconds before a hung process is killed
+
+
+class Timed:
+    """One child process, timed from its start to its reaping."""
+
+    def __init__(self, cmd, cwd, env=None, tty=None, stdout=None, preload=None):
+        e = dict(os.environ if env is None else env)
+        if preload:
+            e["LD_PRELOAD"] = preload
+        fd = os.open(tty, os.O_RDWR | os.O_NOCTTY) if tty else None
+        self.t0 = time.monotonic()
+        self.p = subprocess.Popen(cmd, cwd=cwd, env=e,
+                                  stdin=fd if fd is not None else subprocess.DEVNULL,
+                                  stdout=fd if fd is not None else (stdout or subprocess.DEVNULL),
+                                  stderr=subprocess.PIPE if stdout is None else subprocess.STDOUT)
+        if fd is not None:
+            os.close(fd)
+        self.timer = threading.Timer(LIMIT, self.kill)
+        self.timer.start()
+
+    def kill(self):
+        try:
+            os.kill(self.p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def finish(self):
+        _, status, ru = os.wait4(self.p.pid, 0)
+        self.t1 = time.monotonic()
+        self.timer.cancel()
+        self.p.returncode = os.waitstatus_to_exitcode(status)
+        self.err = self.p.stderr.read().decode(errors="replace") if self.p.stderr else ""
+        self.rc = self.p.returncode
+        self.wall = self.t1 - self.t0
+        self.cpu = ru.ru_utime + ru.ru_stime
+        self.maxrss_kb = ru.ru_maxrss
+        return self
+
+
+class Norvisim:
+    """norvisim on its own pty (link) or on a device; waits for "ready"."""
+
+    def __init__(self, exe, args, work):
+        self.trace = os.path.join(work, "trace.txt")
+        if os.path.exists(self.trace):
+            os.unlink(self.trace)
+        self.p = subprocess.Popen([exe] + args + ["--trace", self.trace], cwd=work,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        line = self.p.stdout.readline().decode()
+        if not line.startswith("ready"):
+            self.p.kill()
+            raise RuntimeError("norvisim did not start: " + line)
+
+    def wait(self, seconds=30):
+        try:
+            rc = self.p.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+            self.p.wait()
+            rc = -1
+        self.out = self.p.stdout.read().decode(errors="replace")
+        return rc
+
+    def line_bytes(self):
+        with open(self.trace) as f:
+            for line in f:
+                if line.startswith("line in "):
+                    w = line.split()
+                    return int(w[2]), int(w[4])
+        return None
+
+
+class SocatPair:
+    def __init__(self, work):
+        self.a = os.path.join(work, "ttyA")
+        self.b = os.path.join(work, "ttyB")
+        for p in (self.a, self.b):
+            if os.path.lexists(p):
+                os.unlink(p)
+        self.p = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + self.a,
+                                   "pty,raw,echo=0,link=" + self.b],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(500):
+            if os.path.exists(self.a) and os.path.exists(self.b):
+                return
+            time.sleep(0.01)
+        self.close()
+        raise RuntimeError("socat link did not come up")
+
+    def close(self):
+        self.p.terminate()
+        self.p.wait()
+
+
+def make_file(path, records, seed=1):
+    r = random.Random(seed)
+    alphabet = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,-"
+    with open(path, "wb") as f:
+        for _ in range(records):
+            f.write(bytes(r.choice(alphabet) for _ in range(RECORD)) + b"\r\n")
+
+
+def same(a, b):
+    try:
+        with open(a, "rb") as x, open(b, "rb") as y:
+            return x.read() == y.read()
+    except OSError:
+        return False
+
+
+class Bench:
+    def __init__(self, bindir, reps, work):
+        self.zumow = os.path.join(bindir, "zumow")
+        self.norvisim = os.path.join(bindir, "norvisim")
+        self.reps = reps
+        self.work = work
+        self.rows = {}  # key -> list of dicts
+        self.failures = []
+        self.shim = os.path.join(work, "ptyfix.so")
+        here = os.path.dirname(os.path.abspath(__file__))
+        subprocess.check_call(["cc", "-O2", "-shared", "-fPIC", "-o", self.shim,
+                               os.path.join(here, "ptyfix.c"), "-ldl"])
+        self.files = {}
+
+    def data(self, records):
+        if records not in self.files:
+            d = os.path.join(self.work, "data%d" % records)
+            os.makedirs(d, exist_ok=True)
+            make_file(os.path.join(d, "DATA.TXT"), records)
+            self.files[records] = os.path.join(d, "DATA.TXT")
+        return self.files[records]
+
+    def fresh(self, name):
+        d = os.path.join(self.work, name)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        return d
+
+    def record(self, key, ok, **values):
+        if ok:
+            self.rows.setdefault(key, []).append(values)
+        else:
+            self.failures.append((key, values))
+
+    # -- the engine --------------------------------------------------------
+
+    def engine(self, key, direction, records, sim_args=(), baud=115200, socat=False):
+        """One engine transfer; direction "send" (PC to terminal) or "recv"."""
+        src = self.data(records)
+        run = self.fresh("run")
+        term = os.path.join(run, "term")
+        pc = os.path.join(run, "pc")
+        os.makedirs(term)
+        os.makedirs(pc)
+        link = None
+        if socat:
+            link = SocatPair(run)
+            where, port = ["--device", link.b], link.a
+        else:
+            where, port = ["--link", os.path.join(run, "com1")], os.path.join(run, "com1")
+        try:
+            if direction == "send":
+                shutil.copy(src, os.path.join(pc, "DATA.TXT"))
+                sim = Norvisim(self.norvisim, where + ["--receive", term] + list(sim_args), run)
+                cmd = [self.zumow, "+p1", "+b%d" % baud, "+F%d" % RECORD, "DATA.TXT", "-R"]
+                got, want = os.path.join(term, "DATA.TXT"), src
+            else:
+                sim = Norvisim(self.norvisim, where + ["--send", src, "--fields", str(RECORD)]
+                               + list(sim_args), run)
+                cmd = [self.zumow, "+p1", "+b%d" % baud, "+R", os.path.join(pc, "DATA.TXT")]
+                got, want = os.path.join(pc, "DATA.TXT"), src
+            env = dict(os.environ, ZUMO_COM1=port)
+            z = Timed(cmd, pc, env=env).finish()
+            simrc = sim.wait()
+        finally:
+            if link:
+                link.close()
+        ok = z.rc == 0 and simrc == 0 and same(got, want)
+        nbytes = sim.line_bytes()
+        self.record(key, ok, wall=z.wall, cpu=z.cpu, rss=z.maxrss_kb,
+                    line=(nbytes[0] + nbytes[1]) if nbytes else None)
+        if not ok:
+            print("# FAILED %s rc=%s sim=%s %s %s" % (key, z.rc, simrc, z.err.strip(),
+                                                     sim.out.strip()), file=sys.stderr)
+
+    # -- the peer: XMODEM-CRC with 128-byte blocks --------------------------
+
+    def xmodem(self, key, records):
+        src = self.data(records)
+        run = self.fresh("run")
+        dst = os.path.join(run, "dst")
+        os.makedirs(dst)
+        link = SocatPair(run)
+        try:
+            s = Timed(["sx", "-q", "DATA.TXT"], os.path.dirname(src), tty=link.a, preload=self.shim)
+            time.sleep(0.3)
+            r = Timed(["rx", "-c", "-q", "DATA.TXT"], dst, tty=link.b, preload=self.shim)
+            r.finish()
+            s.finish()
+        finally:
+            link.close()
+        got = os.path.join(dst, "DATA.TXT")
+        n = os.path.getsize(src)
+        ok = s.rc == 0 and r.rc == 0 and os.path.exists(got)
+        if ok:
+            with open(got, "rb") as f:
+                body = f.read()
+            with open(src, "rb") as f:
+                want = f.read()
+            ok = body[:n] == want and body[n:].strip(b"\x1a") == b""
+        wall = max(s.t1, r.t1) - r.t0
+        self.record(key, ok, wall=wall, cpu=s.cpu, rcpu=r.cpu, blocks=(n + 127) // 128)
+        if not ok:
+            print("# FAILED %s rc=%s/%s" % (key, s.rc, r.rc), file=sys.stderr)
+
+    # -- figures -------------------------------------------------------------
+
+    def med(self, key, field):
+        xs = [r[field] for r in self.rows.get(key, []) if r.get(field) is not None]
+        return statistics.median(xs) if xs else None
+
+    def spread(self, key, field):
+        xs = [r[field] for r in self.rows.get(key, []) if r.get(field) is not None]
+        return (min(xs), max(xs)) if xs else (None, None)
+
+
+def fmt(x, p=2):
+    if x is None:
+        return "-"
+    return f"{x:,.{p}f}"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--bin", required=True, help="directory holding zumow and norvisim")
+    ap.add_argument("--reps", type=int, default=5, help="repetitions on the pty (default 5)")
+    ap.add_argument("--line-reps", type=int, default=3, help="repetitions on the line model (default 3)")
+    ap.add_argument("--cases", default="pty,line,idle,scale")
+    args = ap.parse_args()
+    cases = set(args.cases.split(","))
+    work = tempfile.mkdtemp(prefix="zumo-bench.")
+    b = Bench(args.bin, args.reps, work)
+    started = time.time()
+    print("# zumo bench %s, nproc=%d, load %s" % (time.strftime("%Y-%m-%d %H:%M:%S"), os.cpu_count(),
+                                                 open("/proc/loadavg").read().split()[:3]))
+    try:
+        for rep in range(max(args.reps, args.line_reps)):
+            if rep < args.reps and "pty" in cases:
+                for n in (100, 10000):
+                    b.engine(("pty", "send", n), "send", n, socat=True)
+                    b.engine(("pty", "recv", n), "recv", n, socat=True)
+                    b.xmodem(("pty", "xmodem", n), n)
+            if rep < args.reps and "scale" in cases:
+                for n in (100, 1000, 10000, 32767):
+                    b.engine(("scale", "send", n), "send", n)
+                    b.engine(("scale", "recv", n), "recv", n)
+            if rep < args.line_reps and "line" in cases:
+                for baud, small, big in ((115200, 100, 2000), (9600, 30, 300)):
+                    for d in ("send", "recv"):
+                        for n in (small, big):
+                            b.engine(("line", baud, d, n), d, n, sim_args=["--baud", str(baud)], baud=baud)
+            if rep < args.line_reps and "idle" in cases:
+                for d in ("send", "recv"):
+                    b.engine(("idle", d), d, 100, sim_args=["--reply-delay", "20"])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    out = []
+    p = out.append
+    p("")
+    p("## Results (medians; min-max in parentheses)")
+    p("")
+    if "pty" in cases:
+        p("### Blocks per second over a socat pty pair, 10,000 records of 30 bytes (320,000-byte file)")
+        p("")
+        p("| who | whole transfer s | blocks | blocks/s whole | marginal blocks/s (10,000 - 100 records) | ms per block | CPU s (PC side) |")
+        p("|---|---|---|---|---|---|---|")
+        for who in ("send", "recv", "xmodem"):
+            big, small = ("pty", who, 10000), ("pty", who, 100)
+            w1, w0 = b.med(big, "wall"), b.med(small, "wall")
+            if who == "xmodem":
+                n1, n0 = (320000 + 127) // 128, (3200 + 127) // 128
+                name = "XMODEM-CRC (sx / rx -c), 128-byte blocks"
+            else:
+                n1, n0 = 10000 + 1, 100 + 1  # records + the header block
+                name = "engine, PC sends" if who == "send" else "engine, PC receives"
+            lo, hi = b.spread(big, "wall")
+            marg = (n1 - n0) / (w1 - w0) if w1 and w0 and w1 > w0 else None
+            p(f"| {name} | {fmt(w1, 3)} ({fmt(lo, 3)}-{fmt(hi, 3)}) | {n1} | {fmt(n1 / w1 if w1 else None, 0)} | "
+              f"{fmt(marg, 0)} | {fmt(1000 / marg if marg else None, 3)} | {fmt(b.med(big, 'cpu'), 3)} |")
+        p("")
+    if "line" in cases:
+        p("### Line efficiency with norvisim's line model (10 bits a byte, every byte both ways)")
+        p("")
+        p("| line | direction | records | bytes on the line | line time s | wall s | efficiency | marginal efficiency |")
+        p("|---|---|---|---|---|---|---|---|")
+        for baud, small, big in ((115200, 100, 2000), (9600, 30, 300)):
+            for d in ("send", "recv"):
+                kb, ks = ("line", baud, d, big), ("line", baud, d, small)
+                for n, k in ((small, ks), (big, kb)):
+                    by, w = b.med(k, "line"), b.med(k, "wall")
+                    lt = by * 10 / baud if by else None
+                    eff = lt / w if lt and w else None
+                    marg = "-"
+                    if n == big:
+                        b1, b0, w1, w0 = b.med(kb, "line"), b.med(ks, "line"), b.med(kb, "wall"), b.med(ks, "wall")
+                        if None not in (b1, b0, w1, w0) and w1 > w0:
+                            marg = fmt((b1 - b0) * 10 / baud / (w1 - w0), 4)
+                    p(f"| {baud} | {d} | {n} | {fmt(by, 0)} | {fmt(lt, 3)} | {fmt(w, 3)} | {fmt(eff, 4)} | {marg} |")
+        p("")
+    if "idle" in cases:
+        p("### CPU of zumow while the terminal answers each block after 20 ms (100 records)")
+        p("")
+        p("| direction | wall s | CPU s | CPU share of wall |")
+        p("|---|---|---|---|")
+        for d in ("send", "recv"):
+            w, c = b.med(("idle", d), "wall"), b.med(("idle", d), "cpu")
+            share = (c / w * 100) if w and c is not None else None
+            p(f"| {d} | {fmt(w, 3)} | {fmt(c, 4)} | {fmt(share, 2)} % |")
+        p("")
+    if "scale" in cases:
+        p("### Time and peak memory against record count (norvisim's own pty, no line model)")
+        p("")
+        p("| direction | records | wall s | ms per record | marginal ms per record (vs 100) | CPU s | max RSS KiB |")
+        p("|---|---|---|---|---|---|---|")
+        for d in ("send", "recv"):
+            w0 = b.med(("scale", d, 100), "wall")
+            for n in (100, 1000, 10000, 32767):
+                k = ("scale", d, n)
+                w = b.med(k, "wall")
+                m = (w - w0) / (n - 100) * 1000 if w and w0 and n > 100 else None
+                p(f"| {d} | {n} | {fmt(w, 3)} | {fmt(w / n * 1000 if w else None, 4)} | {fmt(m, 4)} | "
+                  f"{fmt(b.med(k, 'cpu'), 3)} | {fmt(b.med(k, 'rss'), 0)} |")
+        p("")
+    p(f"Transfers: {sum(len(v) for v in b.rows.values())} verified, {len(b.failures)} failed; "
+      f"bench took {time.time() - started:.0f} s; load at end {open('/proc/loadavg').read().split()[:3]}.")
+    print("\n".join(out))
+    return 1 if b.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
