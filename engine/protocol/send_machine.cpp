@@ -53,6 +53,7 @@ struct SendRun {
     int retryLimit = 0;
     int nakCount = 0;
     bool waitFlag = false;
+    bool enquired = false; // an ENQ went out since the block was last sent
     int er = 0;
     BlockBuffer text{};
     std::array<std::uint8_t, 2 * kBlockBufferSize> wire{};
@@ -285,6 +286,15 @@ int react(SendRun &r, Reply reply)
     switch (reply) {
     case Reply::None: return kContinue;
     case Reply::Ack:
+        if (r.enquired) {
+            // An ACK that answers our enquiry may repeat the terminal's
+            // reply to the previous block: this block may never have
+            // arrived. Sending it again is safe (a receiver acknowledges a
+            // repeated block without storing it twice); taking the ACK
+            // would lose a record and report success.
+            r.enquired = false;
+            return react(r, Reply::Nak);
+        }
         r.waitFlag = false;
         if (r.ds == SendState::DS211) {
             r.ds = r.file.total > 0 ? SendState::DS260 : SendState::DS310;
@@ -333,6 +343,7 @@ int sendAndAwait(SendRun &r, int)
     while (r.ds == self && result == 0) {
         r.waitFlag = false;
         r.retryCount = 0;
+        r.enquired = false;
         r.scanner.reset();
         sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
         r.ctx.timer.restart(kReplyTicks);
@@ -346,6 +357,7 @@ int sendAndAwait(SendRun &r, int)
                 result = timeoutRule(r);
                 if (result != 0 || r.ds != self)
                     break;
+                r.enquired = true;
                 r.ctx.timer.restart(kReplyTicks);
                 continue;
             }

@@ -163,7 +163,39 @@ TEST_F(SendMachine, AckWithAnotherIdIsIgnoredAndTheReplyAskedAgain)
     });
     EXPECT_EQ(run(), Er_NOERROR);
     EXPECT_EQ(countControls(link, ENQ), 2); // the call, then one request to repeat
-    EXPECT_EQ(dataBlocks(), 2);
+    EXPECT_EQ(dataBlocks(), 3);             // the block again: the answer to an ENQ proves nothing
+}
+
+TEST_F(SendMachine, BlockLostOnTheLineIsSentAgainAfterTheEnquiry)
+{
+    // The terminal never sees block 2; asked with ENQ it repeats its last
+    // reply, the ACK of block 1. Taking that ACK would lose record 2.
+    bool lost = false;
+    std::vector<std::string> stored;
+    answer([&](MemoryLink &l, const Written &w) {
+        if (w.kind == Written::Kind::Data) {
+            const std::string body(w.body.begin(), w.body.end());
+            if (body.rfind("00002", 0) == 0 && !lost) {
+                lost = true;
+                return true; // nothing arrives, nothing is answered
+            }
+            if (stored.empty() || stored.back() != body)
+                stored.push_back(body);
+        }
+        (void)l;
+        return false;
+    });
+    EXPECT_EQ(run(), Er_NOERROR);
+    EXPECT_EQ(stored, (std::vector<std::string>{"00001AAAAA", "00002BBBBB"}));
+    EXPECT_EQ(countControls(link, ENQ), 2);
+}
+
+TEST_F(SendMachine, TerminalAnsweringEveryEnquiryWithAckButNeverTheBlockGives54)
+{
+    answer([](MemoryLink &, const Written &w) { return w.kind == Written::Kind::Data; });
+    EXPECT_EQ(run(), Er_SNDNAK);
+    EXPECT_EQ(dataBlocks(), 10);
+    EXPECT_EQ(written().back().code, EOT);
 }
 
 struct SilenceCase {
