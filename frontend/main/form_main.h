@@ -125,6 +125,42 @@ public:
     void ApplyCycleMask(int mask);
     int currentMask() const;
 
+    // --- run state of the transfer runs -----------------------------------
+    QString workDirSend;             // working directories, ending in "/"
+    QString workDirReceive;
+    QString idEntered;               // terminal identity as entered (upper case)
+    QString idRead;                  // terminal identity as read from the terminal
+    QString portOverride;            // "COM3" from the command line, or empty
+    QString extraOptions;            // " +F10,5,3" for a received data file, or empty
+    QString reportedName;            // the engine's name of the last transfer
+    bool waitingForProgram = false;  // a started office program is waited for
+
+    // Port options with the port override applied ("COM3" -> "+p3").
+    void applyPortOverride();
+    // One engine transfer; direction 1 sends, 2 receives. Sets reportedName
+    // unless the engine is missing (-1).
+    int runEngine(const QString &options, int direction);
+    // Pauses `count` times for `each` ms, processing window events after each.
+    void pauseWithEvents(int count, int eachMs);
+
+    // --- terminal identity check (identity_check.cpp) -----------------------
+    // Mode 1 sends the entered identity and compares the terminal's answer;
+    // mode 2 takes the identity from "id.dat". A failure ends the program.
+    void CheckTerminalId(int mode);
+
+    // --- office programs (program_handoff.cpp) -----------------------------
+    // Copies (when the own-directory flag of the direction is on), starts the
+    // program with the working directory and the identity, and waits for its
+    // end while the window stays live. False when it could not be copied or
+    // started (the message is shown; the run ends).
+    bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
+
+    // --- archiving (archive.cpp) --------------------------------------------
+    void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
+    void Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,
+                 const QString &kojiCas);
+    bool archiveLogFile = false;     // set only while the log file is archived
+
     // --- MessageSink -------------------------------------------------------
     void appendTextLog(const QString &text) override;
     void showMessageBox(const QString &title, const QString &text, MessageIcon icon) override;

@@ -1,0 +1,6 @@
+// Placeholder until the identity check lands.
+#include "form_main.h"
+
+namespace dalvex {
+void FormMain::CheckTerminalId(int) {}
+} // namespace dalvex
