@@ -909,8 +909,6 @@ void FormMain::menuPROG_Click() { openAbout(this); }
 void FormMain::CommandDownload_Click() {}
 void FormMain::CommandUpload_Click() {}
 void FormMain::CommandExec_Click() {}
-void FormMain::DelajKroge() {}
-void FormMain::DelajWakeUp() {}
 
 int FormMain::currentMask() const
 {
