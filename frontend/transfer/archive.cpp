@@ -44,7 +44,7 @@ bool writeArchive(FormMain &form, const QString &dir, const QString &archiveName
     QString reason;
     if (writeSingleFileZip(archivePath, source, fileName, reason))
         return true;
-    logArchiveFailure(form, reason);
+    logArchiveFailure(form, archivePath + QStringLiteral(" <- ") + source + QStringLiteral(": ") + reason);
     return false;
 }
 

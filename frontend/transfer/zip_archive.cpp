@@ -78,7 +78,7 @@ bool writeSingleFileZip(const QString &archivePath, const QString &sourcePath, c
 {
     const QFileInfo source(sourcePath);
     if (!source.isFile()) {
-        reason = sourcePath + QStringLiteral(": ") + systemReason(ENOENT);
+        reason = systemReason(ENOENT);
         return false;
     }
 
@@ -87,7 +87,7 @@ bool writeSingleFileZip(const QString &archivePath, const QString &sourcePath, c
         QFile::encodeName(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
     const int fd = ::mkstemp(tempPath.data());
     if (fd < 0) {
-        reason = archivePath + QStringLiteral(": ") + systemReason(errno);
+        reason = systemReason(errno);
         return false;
     }
     giveUsualMode(fd);
@@ -95,11 +95,10 @@ bool writeSingleFileZip(const QString &archivePath, const QString &sourcePath, c
 
     if (!fillArchive(tempPath, sourcePath, entryName, reason)) {
         ::unlink(tempPath.constData());
-        reason = archivePath + QStringLiteral(": ") + reason;
         return false;
     }
     if (std::rename(tempPath.constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        reason = archivePath + QStringLiteral(": ") + systemReason(errno);
+        reason = systemReason(errno);
         ::unlink(tempPath.constData());
         return false;
     }

@@ -6,7 +6,7 @@
 //       directory part), deflated at level 9. It is built under a temporary
 //       name beside the archive and renamed into place, so a failure leaves
 //       neither a partial archive nor the temporary file; an archive of the
-//       same name is replaced. False with `reason` set when it failed.
+//       same name is replaced. False with `reason` (no paths) set when it failed.
 #pragma once
 
 #include <QString>
