@@ -483,17 +483,6 @@ bool FormMain::anotherCopyRunning()
     return m_instanceLock->error() == QLockFile::LockFailedError;
 }
 
-QString FormMain::MakePath(const QString &base, const QString &sub)
-{
-    QString path = base + sub;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    if (!QDir().mkpath(path))
-        m_messages.IzpisNAPAK(19);
-    return path;
-}
-
 void FormMain::ProcessCommandLine()
 {
     // 1. Item 0: the program itself.
@@ -903,12 +892,10 @@ void FormMain::mnuNAV_Click() { openInstructions(this, programDir, language); }
 void FormMain::menuPROG_Click() { openAbout(this); }
 
 // ---------------------------------------------------------------------------
-// Transfer runs: the commands land here in a later change.
+// Cycle and wake-up modes land here in a later change; the transfer runs are
+// in transfer_commands.cpp and wake_test.cpp.
 // ---------------------------------------------------------------------------
 
-void FormMain::CommandDownload_Click() {}
-void FormMain::CommandUpload_Click() {}
-void FormMain::CommandExec_Click() {}
 
 int FormMain::currentMask() const
 {

@@ -59,6 +59,9 @@ struct RunTimeFailure {
 
 inline constexpr int kExitSecondCopy = 2;
 
+// A run-time failure inside a transfer run (transfer_commands.cpp).
+struct RunError;
+
 class FormMain : public QMainWindow, public MessageSink {
     Q_OBJECT
 
@@ -142,6 +145,9 @@ public:
     int runEngine(const QString &options, int direction);
     // Pauses `count` times for `each` ms, processing window events after each.
     void pauseWithEvents(int count, int eachMs);
+
+    // The wake test's repeats of "WAKE"; tests bound it.
+    int wakeTestRepeats = 90000;
 
     // --- terminal identity check (identity_check.cpp) -----------------------
     // Mode 1 sends the entered identity and compares the terminal's answer;
@@ -254,6 +260,21 @@ private:
     // Applies a stored flag text to its box as an operator click would.
     void applyFlag(QCheckBox *box, const QString &text, void (FormMain::*handler)());
     void showRunTimeFailure(const RunTimeFailure &failure);
+
+    // Transfer runs (transfer_commands.cpp).
+    enum class Direction { Send = 1, Receive = 2 };
+    void downloadRun();
+    void uploadRun();
+    // Steps 1 to 6 shared by both runs; false when the run ends.
+    bool prepareRun(Direction direction);
+    bool enterIdentity();
+    QString workingDirectory(Direction direction);
+    void processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules);
+    void copyReceivedFiles();
+    void readFieldDefinitions(const QString &namePart);
+    void transferOne(Direction direction, const QString &fileName, const QString &workDir);
+    void failRun(Direction direction, const RunError &error);
+    void showPlainBox(const QString &title, const QString &text);
 
     SettingsStore m_settings;
     Messages m_messages{*this};

@@ -1,9 +1,43 @@
-// Placeholder until the transfer commands land.
+// What every transfer run needs around the engine: the port override of the
+// command line, one engine call, and pauses that keep the window live.
 #include "engine_binding.h"
 #include "form_main.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace dalvex {
-void FormMain::applyPortOverride() {}
-int FormMain::runEngine(const QString &, int) { return kEngineMissing; }
-void FormMain::pauseWithEvents(int, int) {}
+
+void FormMain::applyPortOverride()
+{
+    // "COM3" becomes "+p3" in place of the port item; the items before it
+    // (the infrared item) and after it (the speed) stay as they are.
+    if (portOverride.isEmpty() || !portOptions.toUpper().contains(QLatin1String("+P")))
+        return;
+    const QString replaced = QStringLiteral("+p") + portOverride.mid(3);
+    const qsizetype at = portOptions.indexOf(QLatin1String("+p"), 0, Qt::CaseInsensitive);
+    const qsizetype blank = portOptions.indexOf(QLatin1Char(' '), at);
+    const QString rest = blank < 0 ? QString() : portOptions.mid(blank);
+    portOptions = portOptions.left(at) + replaced + rest;
+}
+
+int FormMain::runEngine(const QString &options, int direction)
+{
+    const QString withDirection = options + (direction == 2 ? QStringLiteral(" +R") : QStringLiteral(" -R"));
+    QString buffer(100, QLatin1Char(' '));
+    // The engine's progress window belongs to the main window.
+    const int code = CallExecZumo(withDirection, buffer, this);
+    if (code != kEngineMissing)
+        reportedName = buffer;
+    return code;
+}
+
+void FormMain::pauseWithEvents(int count, int eachMs)
+{
+    for (int i = 0; i < count; ++i) {
+        QThread::msleep(static_cast<unsigned long>(eachMs));
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace dalvex

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -136,6 +139,30 @@ void cleanup(Endpoint &ep)
         close(ep.fd);
 }
 
+// Waits for "WAKE" among the bytes from the PC and answers once; false when
+// the line stayed quiet for the time-out, failed or a stop came.
+bool answerWake(Line &line, Trace &trace, const Options &options)
+{
+    const std::string wake = "WAKE";
+    const std::string &answer = *options.wakeAnswer;
+    std::string last;
+    for (;;) {
+        const std::optional<std::uint8_t> byte =
+            line.readByte(Clock::now() + std::chrono::seconds(options.timeoutSeconds));
+        if (!byte)
+            return false;
+        last.push_back(static_cast<char>(*byte));
+        if (last.size() > wake.size())
+            last.erase(0, last.size() - wake.size());
+        if (last == wake) {
+            line.awaitArrival();
+            trace.line("rx WAKE");
+            trace.line("tx WAKE-ANSWER " + answer);
+            return line.write(std::span(reinterpret_cast<const std::uint8_t *>(answer.data()), answer.size()));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,7 +184,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "norvisim: %s\n", error.c_str());
             return 2;
         }
-    } else if (!std::filesystem::is_directory(options.receiveDir)) {
+    } else if (options.role == Role::Receive && !std::filesystem::is_directory(options.receiveDir)) {
         std::fprintf(stderr, "norvisim: %s is not a directory\n", options.receiveDir.c_str());
         return 2;
     }
@@ -186,7 +213,12 @@ int main(int argc, char **argv)
               LineConfig{options.baud, options.corrupt, options.drop, options.insert, options.seed});
     Terminal terminal(options, line, trace);
     bool allOk = true;
-    for (long n = 0; options.transfers == 0 || n < options.transfers; ++n) {
+    if (options.wakeAnswer) {
+        allOk = answerWake(line, trace, options);
+        std::printf(allOk ? "wake answered\n" : "wake failed\n");
+        std::fflush(stdout);
+    }
+    for (long n = 0; allOk && options.role != Role::None && (options.transfers == 0 || n < options.transfers); ++n) {
         const Outcome outcome = options.role == Role::Send ? terminal.sendOne(sendFile) : terminal.receiveOne();
         if (outcome.started) {
             if (outcome.ok) {

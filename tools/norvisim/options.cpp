@@ -72,6 +72,9 @@ const char *usageText()
            "  --bad-crc-once N  --bad-crc N  --repeat-block N  --name TEXT\n"
            "  --header-fields TEXT  --records N  --foreign-id-block N\n"
            "  --eot-after N  --stop-after N  --no-eot\n"
+           "wake-up:\n"
+           "  --wake-answer TEXT   answer TEXT once when the line carries WAKE\n"
+           "                       (before any transfer; without a role, then end)\n"
            "line model:\n"
            "  --corrupt RATE  --drop RATE  --insert RATE  --seed N\n"
            "  --reply-delay MS  --baud N\n"
@@ -186,6 +189,11 @@ ParseResult parseOptions(const std::vector<std::string> &args)
          }},
         {"--reply-delay", [&](const std::string &t) { return toLong(t, 0, 600000, o.replyDelayMs); }},
         {"--baud", [&](const std::string &t) { return toLong(t, 50, 4000000, o.baud); }},
+        {"--wake-answer",
+         [&](const std::string &t) {
+             o.wakeAnswer = t;
+             return !t.empty();
+         }},
     };
     const std::map<std::string, bool *> flags{
         {"--silent", &o.silent},
@@ -224,10 +232,12 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         result.error = "give exactly one of --link PATH and --device DEV";
         return result;
     }
-    if (roles != 1) {
+    if (roles > 1 || (roles == 0 && !o.wakeAnswer)) {
         result.error = "give exactly one of --receive DIR and --send FILE";
         return result;
     }
+    if (roles == 0)
+        return result; // wake-up answer only
     if (!roleDir.empty()) {
         o.role = Role::Receive;
         o.receiveDir = roleDir;

@@ -61,6 +61,10 @@ struct Options {
     long replyDelayMs = 0;
     long baud = 0;          // 0: no line time
 
+    // Wake-up: answer this text once when the line carries "WAKE", before
+    // any transfer; without a role the simulator ends after the answer.
+    std::optional<std::string> wakeAnswer;
+
     bool help = false;
 };
 

@@ -1,0 +1,183 @@
+// List runs from the command line: send lists with "ZAL.DAT" and
+// "ZALOK.DAT", receive lists with the copy step after them, and the port
+// override of a "COM" item.
+#include "transfer_fixture.h"
+
+namespace dalvex::test {
+namespace {
+
+class SendList : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        writeFile(home() / "ZAL.VEN", "B.DAT;+F5\r\nZAL.DAT;+F5\r\n");
+        writeFile(home() / "ZAL.DAT", "AAAAA\r\nBBBBB\r\n");
+        writeFile(home() / "B.DAT", "CCCCC\r\n");
+    }
+};
+
+TEST_F(SendList, TwoLinesDeliverBothFilesEmptyZalDatAndRecordOne)
+{
+    NorvisimProcess &sim = startReceivingTerminal(2);
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("ZAL.VEN 0")), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(readFile(terminalDir() / "B.DAT"), "CCCCC\r\n");
+    EXPECT_EQ(readFile(terminalDir() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
+    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 2);
+    EXPECT_EQ(readFile(home() / "ZAL.DAT"), "");
+    EXPECT_EQ(readFile(home() / "B.DAT"), "CCCCC\r\n");
+    EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "1\r\n");
+}
+
+TEST_F(SendList, LaterLineKeepsTheOutcomeOfZalDat)
+{
+    writeFile(home() / "ZAL.VEN", "ZAL.DAT;+F5\r\nB.DAT;+F5\r\n");
+    NorvisimProcess &sim = startReceivingTerminal(2);
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("ZAL.VEN 0")), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "1\r\n");
+}
+
+TEST_F(SendList, FailedSendKeepsZalDatAndRecordsZero)
+{
+    writeFile(home() / "ZALOK.DAT", "1\r\n");
+    TransferForm form; // port 1 names no device: every transfer fails
+    EXPECT_EQ(load(form, QStringLiteral("zal.ven 0")), 1);
+    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 0);
+    EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), 2);
+    EXPECT_EQ(readFile(home() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
+    EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "0\r\n");
+}
+
+TEST_F(SendList, PortOverrideFromTheCommandLineSendsOnThatPort)
+{
+    writeFile(home() / "ZAL.VEN", "ZAL.DAT;+F5\r\n");
+    NorvisimProcess &sim = startReceivingTerminal(1, 3);
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("ZAL.VEN 0 com3")), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(form.portOverride, QStringLiteral("COM3"));
+    EXPECT_EQ(form.portOptions, QStringLiteral("+p3 +b115200 "));
+    EXPECT_EQ(readFile(terminalDir() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
+}
+
+TEST_F(SendList, MissingListShowsMessage8AndEnds)
+{
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("NONE.VEN 0")), 1);
+    EXPECT_NE(log().find("UPORABNISKA NAPAKA 8"), std::string::npos);
+    EXPECT_NE(log().find("NONE.VEN"), std::string::npos);
+}
+
+TEST_F(SendList, EmptyListCallsNoEngineAndShowsNoResult)
+{
+    writeFile(home() / "E.VEN", "");
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("E.VEN 0")), 0);
+    EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), 0);
+}
+
+// --- receive list and copy step --------------------------------------------
+
+TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
+{
+    // The terminal sends its copy list; the files it names are already here.
+    const fs::path sent = terminalDir() / "ID.HAS";
+    writeFile(sent, "A.DAT     \r\nPOSTA     \r\n");
+    writeFile(home() / "IN.NOT", "ID.HAS;\r\n");
+    writeFile(home() / "A.DAT", "a\r\n");
+    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "10", "--timeout", "10"});
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("in.not 0")), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 1);
+    EXPECT_EQ(readFile(home() / "POSTA" / "A.DAT"), "a\r\n");
+    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1);
+    EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
+}
+
+struct CopyCase {
+    const char *name;
+    std::string idHas;
+    std::vector<std::string> headings; // in the log, in this order
+    std::string okDat;                 // "" when none is written
+    bool blockTarget = false;          // the target's parent is a plain file
+    std::vector<std::string> copied;   // files in the target afterwards, under IN
+};
+
+void PrintTo(const CopyCase &c, std::ostream *os) { *os << c.name; }
+
+class CopyStep : public TransferTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
+{
+    const CopyCase &c = GetParam();
+    storeReceiveDirectory("IN");
+    writeFile(home() / "tmp.NOT", ""); // nothing to receive: only the copy step
+    writeFile(home() / "IN" / "A.DAT", "a\r\n");
+    writeFile(home() / "IN" / "B.DAT", "b\r\n");
+    if (c.blockTarget)
+        writeFile(home() / "IN" / "BLOCK", "x");
+    if (!c.idHas.empty())
+        writeFile(home() / "IN" / "ID.HAS", c.idHas);
+    TransferForm form;
+    const int exitCode = load(form, QStringLiteral("tmp.NOT 0"));
+    const std::string text = log();
+    std::size_t at = 0;
+    for (const std::string &heading : c.headings) {
+        at = text.find(heading, at);
+        ASSERT_NE(at, std::string::npos) << heading;
+    }
+    EXPECT_EQ(occurrences(text, "RET PRIKAZ"), static_cast<int>(c.headings.size()) - (c.blockTarget ? 2 : 0));
+    if (c.okDat.empty()) {
+        EXPECT_FALSE(fs::exists(home() / "OK.DAT"));
+    } else {
+        EXPECT_EQ(readFile(home() / "OK.DAT"), c.okDat) << text;
+    }
+    EXPECT_EQ(exitCode, c.okDat == "OK\r\n" || c.okDat.empty() ? 0 : 1);
+    for (const std::string &file : c.copied)
+        EXPECT_EQ(readFile(home() / "IN" / file), readFile(home() / "IN" / fs::path(file).filename()));
+}
+
+const CopyCase kCopyCases[] = {
+    {"all_copied",
+     "A.DAT\r\n b.dat \r\nKAM\r\n",
+     {"OPOZORILO 95", "OPOZORILO 95"},
+     "OK\r\n",
+     false,
+     {"KAM/A.DAT", "KAM/B.DAT"}},
+    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {"OPOZORILO 95", "OPOZORILO 97"}, "NE\r\n", false, {"KAM/A.DAT"}},
+    {"target_cannot_be_made",
+     "A.DAT\r\nBLOCK/SUB\r\n",
+     {"KREIRANJE DIREKTORIJA 19", "UPORABNISKA NAPAKA 8", "OPOZORILO 96"},
+     "NE\r\n",
+     true,
+     {}},
+    {"no_id_has", "", {}, "", false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(IdHas, CopyStep, ::testing::ValuesIn(kCopyCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, CopyStepReadsAtMost500Lines)
+{
+    storeReceiveDirectory("IN");
+    writeFile(home() / "tmp.NOT", "");
+    writeFile(home() / "IN" / "A.DAT", "a\r\n");
+    std::string idHas;
+    for (int i = 0; i < 499; ++i)
+        idHas += "A.DAT\r\n";
+    idHas += "KAM\r\nIGNORED\r\n"; // line 501 is never read
+    writeFile(home() / "IN" / "ID.HAS", idHas);
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
+    EXPECT_TRUE(fs::exists(home() / "IN" / "KAM" / "A.DAT"));
+    EXPECT_FALSE(fs::exists(home() / "IN" / "IGNORED"));
+    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 499);
+}
+
+} // namespace
+} // namespace dalvex::test

@@ -1,0 +1,174 @@
+// Runs on the file named in the file-name field, the option string pieces
+// (port override, ".FLD" extra options) and MakePath.
+#include "transfer_fixture.h"
+
+#include <QLineEdit>
+
+namespace dalvex::test {
+namespace {
+
+TEST_F(TransferTest, UploadOfADataFileTakesFieldLengthsFromItsFldFile)
+{
+    writeFile(home() / "x.fld", "*   field definitions\r\nfields\t7\r\nfields\t10 5 3\r\n");
+    const fs::path sent = terminalDir() / "X.DAT";
+    writeFile(sent, "AAAAAAAAAABBBBBCCC\r\n");
+    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "10,5,3", "--timeout", "10"});
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("X.DAT"));
+    EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(form.extraOptions, QStringLiteral(" +F10,5,3"));
+    EXPECT_NE(textLog(form).find("Parametri= +F10,5,3\n\n"), std::string::npos);
+    EXPECT_NE(log().find("Prenos uspesno koncan."), std::string::npos);
+    EXPECT_EQ(readFile(home() / "X.DAT"), "AAAAAAAAAABBBBBCCC\r\n");
+}
+
+TEST_F(TransferTest, SendOfOneFileReportsEngineAndPcName)
+{
+    writeFile(home() / "ONE.DAT", "12345\r\n");
+    NorvisimProcess &sim = startReceivingTerminal(1);
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("one.dat"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(readFile(terminalDir() / "ONE.DAT"), "12345\r\n");
+    EXPECT_NE(log().find("Datoteka: ONE.DAT -> one.dat"), std::string::npos);
+}
+
+struct EmptyFieldCase {
+    const char *name;
+    bool upload;
+    const char *fileName;
+    const char *options;
+    const char *message;  // title in the log, or nullptr
+    bool engineCalled;    // a result display follows
+};
+
+void PrintTo(const EmptyFieldCase &c, std::ostream *os) { *os << c.name; }
+
+class EmptyField : public TransferTest, public ::testing::WithParamInterface<EmptyFieldCase> {};
+
+TEST_P(EmptyField, MessageOrTransfer)
+{
+    const EmptyFieldCase &c = GetParam();
+    TransferForm form; // port 1 names no device: a transfer fails at once
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QString::fromUtf8(c.fileName));
+    form.TextOptions->setText(QString::fromUtf8(c.options));
+    EXPECT_EQ(command([&] { c.upload ? form.CommandUpload_Click() : form.CommandDownload_Click(); }), -1);
+    if (c.message) {
+        EXPECT_NE(log().find(c.message), std::string::npos);
+    }
+    EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), c.engineCalled ? 1 : 0);
+}
+
+const EmptyFieldCase kEmptyFieldCases[] = {
+    {"send_no_file_name", false, "", "+F5", "OPOZORILO 6", false},
+    {"send_no_options", false, "A.DAT", "", "UPORABNISKA NAPAKA 17", false},
+    {"send_program_without_options", false, "P.PD3", "", nullptr, true},
+    {"send_fn3_without_options", false, "P.fn3", "", nullptr, true},
+    {"send_with_options", false, "A.DAT", "+F5", nullptr, true},
+    {"receive_no_file_name", true, "", "", "OPOZORILO 10", false},
+    {"receive_no_options", true, "A.TXT", "", "UPORABNISKA NAPAKA 11", false},
+    {"receive_data_file_without_fld", true, "A.DAT", "", "UPORABNISKA NAPAKA 11", false},
+    {"receive_announced_name", true, "(file)", "", nullptr, true},
+    {"receive_pd4_without_options", true, "P.PD4", "", nullptr, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, EmptyField, ::testing::ValuesIn(kEmptyFieldCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, SendListNamedInTheFieldIsMissing)
+{
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("NONE.VEN"));
+    // The run ends; the program stays for the operator.
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    EXPECT_NE(log().find("UPORABNISKA NAPAKA 8"), std::string::npos);
+    form.TextFileName->setText(QStringLiteral("NONE.NOT"));
+    EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
+    EXPECT_NE(log().find("UPORABNISKA NAPAKA 12"), std::string::npos);
+}
+
+struct OverrideCase {
+    const char *name;
+    const char *portOptions;
+    const char *override;
+    const char *expected;
+};
+
+void PrintTo(const OverrideCase &c, std::ostream *os) { *os << c.name; }
+
+class PortOverride : public TransferTest, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(PortOverride, RewritesThePortItemOnly)
+{
+    TransferForm form;
+    form.portOptions = QString::fromUtf8(GetParam().portOptions);
+    form.portOverride = QString::fromUtf8(GetParam().override);
+    form.applyPortOverride();
+    EXPECT_EQ(form.portOptions.toStdString(), GetParam().expected);
+}
+
+const OverrideCase kOverrideCases[] = {
+    {"port1_to_com3", "+p1 +b9600 ", "COM3", "+p3 +b9600 "},
+    {"two_digit_port", "+p12 +b115200 ", "COM4", "+p4 +b115200 "},
+    {"after_infrared_item", "+I\"libZumoeesi.so\" +p1 +b19200 ", "COM2", "+I\"libZumoeesi.so\" +p2 +b19200 "},
+    {"no_override", "+p1 +b9600 ", "", "+p1 +b9600 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, PortOverride, ::testing::ValuesIn(kOverrideCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+struct MakePathCase {
+    const char *name;
+    const char *base; // under the program directory unless empty
+    const char *sub;
+    const char *expected; // under the program directory
+};
+
+void PrintTo(const MakePathCase &c, std::ostream *os) { *os << c.name; }
+
+class MakePathJoin : public TransferTest, public ::testing::WithParamInterface<MakePathCase> {};
+
+TEST_P(MakePathJoin, OneSeparatorAndTheDirectoriesMade)
+{
+    const MakePathCase &c = GetParam();
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    const QString base = QString::fromUtf8(c.base);
+    QString sub = QString::fromUtf8(c.sub);
+    const QString result = form.MakePath(base.isEmpty() ? QString() : homeText() + base,
+                                         base.isEmpty() ? homeText() + sub : sub);
+    EXPECT_EQ(result, homeText() + QString::fromUtf8(c.expected));
+    EXPECT_TRUE(QFileInfo(result).isDir());
+    EXPECT_TRUE(log().empty()); // no message 19
+}
+
+const MakePathCase kMakePathCases[] = {
+    {"both_with_separator", "A/", "B/", "A/B/"},
+    {"neither_with_separator", "A", "B", "A/B/"},
+    {"backslashes", "A\\", "B\\C\\", "A/B/C/"},
+    {"empty_sub", "A/", "", "A/"},
+    {"empty_base", "", "D/E", "D/E/"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, MakePathJoin, ::testing::ValuesIn(kMakePathCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
+{
+    writeFile(home() / "FILE", "x");
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    const QString result = form.MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
+    EXPECT_EQ(result, homeText() + QStringLiteral("FILE/SUB/"));
+    EXPECT_NE(log().find("KREIRANJE DIREKTORIJA 19"), std::string::npos);
+}
+
+} // namespace
+} // namespace dalvex::test
