@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   lrzsz socat python3
+  scdoc dpkg-dev file
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "form_main.h"
 
+#include "archive.h"
 #include "engine_binding.h"
 #include "language.h"
 #include "viewers.h"
@@ -90,6 +91,7 @@ FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     };
+    installLogArchiving(*this);
     buildWindow();
     connectHandlers();
     applyFixedCaptions(*this);

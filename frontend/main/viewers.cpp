@@ -5,7 +5,9 @@
 #include "frm_navodila.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFont>
 #include <QPlainTextEdit>
@@ -81,8 +83,15 @@ QString readViewerText(const QString &path)
 
 QString instructionsPath(const QString &programDir, int language)
 {
-    return QDir(programDir).filePath(language == 1 ? QStringLiteral("upute.txt")
-                                                   : QStringLiteral("navodila.txt"));
+    const QString name = language == 1 ? QStringLiteral("upute.txt") : QStringLiteral("navodila.txt");
+    const QString own = QDir(programDir).filePath(name);
+    if (QFileInfo::exists(own) || QCoreApplication::instance() == nullptr)
+        return own;
+    // An installed program keeps the shipped files in ../share/Dalvex; the
+    // program directory (per user) may hold the office's own version.
+    const QString shipped =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/Dalvex/") + name);
+    return QFileInfo::exists(shipped) ? shipped : own;
 }
 
 void showViewerText(QPlainTextEdit &area, const QString &path)

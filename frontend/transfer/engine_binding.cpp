@@ -26,10 +26,15 @@ QLibrary &engineLibrary()
         tried = true;
         // Next to the program first: a copy of the program finds its own engine
         // before any other one installed on the system.
+        // An installed program keeps it in ../lib beside bin/.
         if (QCoreApplication::instance()) {
-            library.setFileName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zumow32d")));
-            if (library.load())
-                return library;
+            const QDir programDir(QCoreApplication::applicationDirPath());
+            for (const QString &candidate : {programDir.filePath(QStringLiteral("Zumow32d")),
+                                             programDir.filePath(QStringLiteral("../lib/Zumow32d"))}) {
+                library.setFileName(candidate);
+                if (library.load())
+                    return library;
+            }
         }
         library.setFileName(QStringLiteral("Zumow32d"));
         library.load();

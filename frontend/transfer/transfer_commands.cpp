@@ -549,7 +549,10 @@ void FormMain::copyReceivedFiles()
             if (!from.copy(destination))
                 throw fileError(RunError::Kind::Other, step, destination, from.errorString());
         }
+        // 95 is a success: it must not turn "OK.DAT" into "NE".
+        const bool errorBefore = m_messages.errorFlag;
         m_messages.PrikazRETgreske(95, name, targetDir);
+        m_messages.errorFlag = errorBefore;
     }
     writeTextLine(programDir + QStringLiteral("OK.DAT"),
                   m_messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"), step);

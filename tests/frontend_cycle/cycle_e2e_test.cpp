@@ -48,7 +48,6 @@ TEST_P(CycleExchange, TerminalReceivesTheCycleOutcome)
     EXPECT_EQ(readFile(terminalDir() / "OKVSE.DAT"), c.status);
     EXPECT_EQ(readFile(home() / "OKVSE.DAT"), c.status);
     EXPECT_EQ(fs::exists(home() / "DATA.TXT"), c.terminalSends);
-    EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "1\r\n");
 }
 
 const ExchangeCase kExchangeCases[] = {

@@ -100,6 +100,10 @@ TEST_F(DalvexProcessTest, WrongPortAndLanguageEndWithSlovenianMessage2)
 
 TEST_F(DalvexProcessTest, ListRunEndsTheProgramWithoutMessages)
 {
+    // An empty send list: a run without a transfer (a missing one is message 8).
+    QFile list(home + QStringLiteral("ZAL.VEN"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.close();
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("-5")}), 0);
     EXPECT_TRUE(log(home).isEmpty()) << log(home).toStdString();
 }

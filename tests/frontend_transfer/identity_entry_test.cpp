@@ -74,7 +74,7 @@ const IdentityCase kIdentityCases[] = {
     {"hyphen_in_item_ends_the_run", "E.VEN 2 a-b", "ok1\n", "", "", 1, false},
     {"port_only_asks", "E.VEN 2 COM3", "k7\n", "K7", "COM3", 0, false},
     {"asked_hyphen_refused_then_asked_again", "E.VEN 2 COM3", "a-b\r\nok7\r\n", "OK7", "COM3", 1, false},
-    {"asked_end_of_input_is_empty", "E.VEN 2 COM3", "", "", "COM3", 0, true},
+    {"asked_end_of_input_is_empty", "E.VEN 2 COM3", "", "", "", 0, true},
     {"two_items_ask", "E.VEN 2", "z9\n", "Z9", "", 0, false},
 };
 

@@ -82,19 +82,20 @@ TEST_F(SendList, EmptyListCallsNoEngineAndShowsNoResult)
 
 // --- receive list and copy step --------------------------------------------
 
-TEST_F(TransferTest, ReceiveListThenCopyStepCopiesTheReceivedFile)
+TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
 {
-    const fs::path sent = terminalDir() / "DATA.TXT";
-    writeFile(sent, "DDDDDEEEEE\r\n");
-    writeFile(home() / "IN.NOT", "DATA.TXT;\r\n");
-    writeFile(home() / "ID.HAS", "DATA.TXT\r\nPOSTA\r\n");
-    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "5,5", "--timeout", "10"});
+    // The terminal sends its copy list; the files it names are already here.
+    const fs::path sent = terminalDir() / "ID.HAS";
+    writeFile(sent, "A.DAT     \r\nPOSTA     \r\n");
+    writeFile(home() / "IN.NOT", "ID.HAS;\r\n");
+    writeFile(home() / "A.DAT", "a\r\n");
+    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "10", "--timeout", "10"});
     TransferForm form;
-    EXPECT_EQ(load(form, QStringLiteral("IN.NOT 0")), 0);
+    EXPECT_EQ(load(form, QStringLiteral("in.not 0")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(readFile(home() / "DATA.TXT"), "DDDDDEEEEE\r\n");
-    EXPECT_EQ(readFile(home() / "POSTA" / "DATA.TXT"), "DDDDDEEEEE\r\n");
-    EXPECT_NE(log().find("OPOZORILO 95"), std::string::npos);
+    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 1);
+    EXPECT_EQ(readFile(home() / "POSTA" / "A.DAT"), "a\r\n");
+    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1);
     EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
 }
 
@@ -104,6 +105,7 @@ struct CopyCase {
     std::vector<std::string> headings; // in the log, in this order
     std::string okDat;                 // "" when none is written
     bool blockTarget = false;          // the target's parent is a plain file
+    std::vector<std::string> copied;   // files in the target afterwards, under IN
 };
 
 void PrintTo(const CopyCase &c, std::ostream *os) { *os << c.name; }
@@ -113,13 +115,14 @@ class CopyStep : public TransferTest, public ::testing::WithParamInterface<CopyC
 TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
 {
     const CopyCase &c = GetParam();
+    storeReceiveDirectory("IN");
     writeFile(home() / "tmp.NOT", ""); // nothing to receive: only the copy step
-    writeFile(home() / "A.DAT", "a\r\n");
-    writeFile(home() / "B.DAT", "b\r\n");
+    writeFile(home() / "IN" / "A.DAT", "a\r\n");
+    writeFile(home() / "IN" / "B.DAT", "b\r\n");
     if (c.blockTarget)
-        writeFile(home() / "BLOCK", "x");
+        writeFile(home() / "IN" / "BLOCK", "x");
     if (!c.idHas.empty())
-        writeFile(home() / "ID.HAS", c.idHas);
+        writeFile(home() / "IN" / "ID.HAS", c.idHas);
     TransferForm form;
     const int exitCode = load(form, QStringLiteral("tmp.NOT 0"));
     const std::string text = log();
@@ -132,20 +135,28 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
     if (c.okDat.empty()) {
         EXPECT_FALSE(fs::exists(home() / "OK.DAT"));
     } else {
-        EXPECT_EQ(readFile(home() / "OK.DAT"), c.okDat);
+        EXPECT_EQ(readFile(home() / "OK.DAT"), c.okDat) << text;
     }
     EXPECT_EQ(exitCode, c.okDat == "OK\r\n" || c.okDat.empty() ? 0 : 1);
+    for (const std::string &file : c.copied)
+        EXPECT_EQ(readFile(home() / "IN" / file), readFile(home() / "IN" / fs::path(file).filename()));
 }
 
 const CopyCase kCopyCases[] = {
-    {"all_copied", "A.DAT\r\n b.dat \r\nKAM\r\n", {"OPOZORILO 95", "OPOZORILO 95"}, "OK\r\n"},
-    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {"OPOZORILO 95", "OPOZORILO 97"}, "NE\r\n"},
+    {"all_copied",
+     "A.DAT\r\n b.dat \r\nKAM\r\n",
+     {"OPOZORILO 95", "OPOZORILO 95"},
+     "OK\r\n",
+     false,
+     {"KAM/A.DAT", "KAM/B.DAT"}},
+    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {"OPOZORILO 95", "OPOZORILO 97"}, "NE\r\n", false, {"KAM/A.DAT"}},
     {"target_cannot_be_made",
      "A.DAT\r\nBLOCK/SUB\r\n",
      {"KREIRANJE DIREKTORIJA 19", "UPORABNISKA NAPAKA 8", "OPOZORILO 96"},
      "NE\r\n",
-     true},
-    {"no_id_has", "", {}, ""},
+     true,
+     {}},
+    {"no_id_has", "", {}, "", false, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(IdHas, CopyStep, ::testing::ValuesIn(kCopyCases),
@@ -153,17 +164,18 @@ INSTANTIATE_TEST_SUITE_P(IdHas, CopyStep, ::testing::ValuesIn(kCopyCases),
 
 TEST_F(TransferTest, CopyStepReadsAtMost500Lines)
 {
+    storeReceiveDirectory("IN");
     writeFile(home() / "tmp.NOT", "");
-    writeFile(home() / "A.DAT", "a\r\n");
+    writeFile(home() / "IN" / "A.DAT", "a\r\n");
     std::string idHas;
     for (int i = 0; i < 499; ++i)
         idHas += "A.DAT\r\n";
     idHas += "KAM\r\nIGNORED\r\n"; // line 501 is never read
-    writeFile(home() / "ID.HAS", idHas);
+    writeFile(home() / "IN" / "ID.HAS", idHas);
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
-    EXPECT_TRUE(fs::exists(home() / "KAM" / "A.DAT"));
-    EXPECT_FALSE(fs::exists(home() / "IGNORED"));
+    EXPECT_TRUE(fs::exists(home() / "IN" / "KAM" / "A.DAT"));
+    EXPECT_FALSE(fs::exists(home() / "IN" / "IGNORED"));
     EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 499);
 }
 

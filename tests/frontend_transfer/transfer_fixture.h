@@ -78,6 +78,21 @@ protected:
         settings.sync();
     }
 
+    // An own receiving directory `dir` under the program directory, as the
+    // operator would set it (the store keeps it scrambled).
+    void storeReceiveDirectory(const char *dir)
+    {
+        QString text = QString::fromUtf8(dir);
+        const QString scrambled = Scrambler().Pretvorba(text, kSettingsScrambleKey, kSettingsScrambleKey,
+                                                        kSettingsScrambleKey);
+        store({{"sSA", "1"}});
+        QSettings settings(QString::fromStdString((m_root.path() / "config" / "Vevaravev AVE.ini").string()),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ScreenPos/sSD"), scrambled);
+        settings.sync();
+        fs::create_directories(home() / dir);
+    }
+
     // Starts norvisim with `args` and points port `port` at it.
     NorvisimProcess &startTerminal(std::vector<std::string> args, int port = 1)
     {

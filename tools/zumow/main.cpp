@@ -4,12 +4,19 @@
 // tab is put in double quotes), runs the transfer, prints the transferred
 // file's name on success or the result code's name on failure, and exits
 // with the result code.
+#include "options.h"
+#include "port/termios_link.h"
 #include "result.h"
+#include "settings.h"
 #include "zumow32d.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,34 @@ std::string joinArguments(int argc, char **argv)
     return options;
 }
 
+// Says why the port would not open; the engine only answers 75.
+void explainPortFailure(const std::string &options)
+{
+    zumo::engine::TransferSettings settings;
+    zumo::engine::parseOptionString(options, settings);
+    const std::string device = zumo::port::devicePathForPort(settings.portNumber);
+    if (device.empty()) {
+        std::fprintf(stderr, "zumow: port %u cannot be opened; ports are numbered from 1\n", settings.portNumber);
+        return;
+    }
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) {
+        std::fprintf(stderr, "zumow: %s (port %u) does not exist; set ZUMO_COM%u to the terminal's device,"
+                             " for example a name under /dev/serial/by-id/\n",
+                     device.c_str(), settings.portNumber, settings.portNumber);
+        return;
+    }
+    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        const struct group *owner = ::getgrgid(st.st_gid);
+        const char *name = owner != nullptr ? owner->gr_name : "the device's group";
+        std::fprintf(stderr, "zumow: no permission to use %s; it belongs to group %s: add yourself to it"
+                             " (sudo usermod -aG %s $USER) and log in again\n",
+                     device.c_str(), name, name);
+        return;
+    }
+    std::fprintf(stderr, "zumow: %s is in use by another program\n", device.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,5 +112,7 @@ int main(int argc, char **argv)
     std::printf("%s\n", name != nullptr ? name : "unknown");
     std::fprintf(stderr, "zumow: %s (%d): %s\n", name != nullptr ? name : "unknown", code,
                  text != nullptr ? text : "unknown result");
+    if (code == zumo::engine::Er_COMOPEN)
+        explainPortFailure(options);
     return code;
 }

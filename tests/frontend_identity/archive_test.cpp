@@ -1,0 +1,226 @@
+// Archiving of transferred files and of the log file: names, the single entry
+// without directories as an independent reader sees it, the folder of each
+// kind of file, nothing written when archiving is off, and failures that are
+// logged and leave no partial archive.
+#include "archive.h"
+#include "form_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace dalvex::test {
+namespace {
+
+enum class Source { Receive, Send, Program };
+
+struct ArchiveCase {
+    const char *name;
+    const char *fileName;
+    const char *direction;
+    const char *terminalId;
+    Source source;      // the directory the file must be taken from
+    bool logArchiving;  // archived as the log file, both check boxes off
+    const char *archiveName;
+};
+void PrintTo(const ArchiveCase &row, std::ostream *os) { *os << row.name; }
+
+const ArchiveCase kArchiveCases[] = {
+    {"received_file_with_identity", "DATA.TXT", "IN", "R7", Source::Receive, false,
+     R"(^\d{8}-\d{6}-R7-IN-DATA\.ZIP$)"},
+    {"sent_file_without_identity", "ZAL.DAT", "OUT", "", Source::Send, false, R"(^\d{8}-\d{6}--OUT-ZAL\.ZIP$)"},
+    {"okvse_from_program_directory", "OKVSE.dat", "IN", "R7", Source::Program, false,
+     R"(^\d{8}-\d{6}-R7-IN-OKVSE\.ZIP$)"},
+    {"ok_from_program_directory", "OK.dat", "OUT", "", Source::Program, false, R"(^\d{8}-\d{6}--OUT-OK\.ZIP$)"},
+    {"name_without_extension", "DATA", "IN", "R7", Source::Receive, false, R"(^\d{8}-\d{6}-R7-IN-DATA\.ZIP$)"},
+    {"log_file", "LOG.txt", "", "", Source::Program, true, R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)"},
+};
+
+class ArchiveTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        // Working directories with blanks, apart from the program directory.
+        form->workDirReceive = root() + QStringLiteral("in dir/R7/");
+        form->workDirSend = root() + QStringLiteral("out dir/");
+        ASSERT_TRUE(QDir().mkpath(form->workDirReceive));
+        ASSERT_TRUE(QDir().mkpath(form->workDirSend));
+    }
+
+    QString directoryOf(Source source) const
+    {
+        switch (source) {
+        case Source::Receive:
+            return form->workDirReceive;
+        case Source::Send:
+            return form->workDirSend;
+        case Source::Program:
+            return home;
+        }
+        return {};
+    }
+};
+
+class ArchiveName : public ArchiveTest, public ::testing::WithParamInterface<ArchiveCase> {};
+
+TEST_P(ArchiveName, OneArchiveWithTheFileAsItsOnlyEntry)
+{
+    const ArchiveCase &c = GetParam();
+    const QString fileName = QString::fromUtf8(c.fileName);
+    const QByteArray content = QByteArray("12345ABCDE\r\n").repeated(200) + fileName.toUtf8();
+    writeText(directoryOf(c.source) + fileName, content);
+    form->archiveReceive = !c.logArchiving;
+    form->archiveLogFile = c.logArchiving;
+
+    form->ArhivaIN(fileName, QString::fromUtf8(c.direction), QString::fromUtf8(c.terminalId));
+
+    const QStringList written = archiveFolder();
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.archiveName)).match(written.first()).hasMatch())
+        << written.first().toStdString();
+    const QString archive = archiveDir() + written.first();
+
+    const ToolRun check = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    const ToolRun entries = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    EXPECT_EQ(entries.output.split(u'\n', Qt::SkipEmptyParts), QStringList{fileName});
+    const ToolRun details = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
+    EXPECT_TRUE(details.output.contains(QRegularExpression(QStringLiteral("compression method: +deflated"))))
+        << details.output.toStdString();
+    QProcess unpack;
+    unpack.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive});
+    ASSERT_TRUE(unpack.waitForFinished(10000));
+    EXPECT_EQ(unpack.readAllStandardOutput(), content);
+    EXPECT_FALSE(log().contains(QStringLiteral(" - ARHIV")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ArchiveName, ::testing::ValuesIn(kArchiveCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ArchiveTest, SendFlagAloneArchivesToo)
+{
+    writeText(form->workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
+    form->archiveSend = true;
+    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QStringLiteral("R7"));
+    EXPECT_EQ(archiveFolder().size(), 1);
+}
+
+TEST_F(ArchiveTest, NothingIsWrittenWithBothFlagsOff)
+{
+    writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    writeText(form->workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
+    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
+    form->ArhivaIN(QStringLiteral("LOG.txt"), QString(), QString());
+    EXPECT_TRUE(archiveFolder().isEmpty());
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
+}
+
+TEST_F(ArchiveTest, NameReportedInUpperCaseFindsTheFileInAnyCase)
+{
+    writeText(form->workDirSend + QStringLiteral("zal.dat"), "1\r\n");
+    form->archiveSend = true;
+    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
+    const QStringList written = archiveFolder();
+    ASSERT_EQ(written.size(), 1);
+    const ToolRun entries = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archiveDir() + written.first()});
+    EXPECT_EQ(entries.output.split(u'\n', Qt::SkipEmptyParts), QStringList{QStringLiteral("ZAL.DAT")});
+}
+
+TEST_F(ArchiveTest, ArchiveFolderRemovedSinceStartUpIsMadeAgain)
+{
+    ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
+    writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    form->archiveReceive = true;
+    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+    EXPECT_EQ(archiveFolder().size(), 1);
+}
+
+// A failed archive: the run goes on, LOG.txt says so, nothing is left behind.
+struct FailureCase {
+    const char *name;
+    bool folderIsAFile;
+    bool sourceMissing;
+};
+void PrintTo(const FailureCase &row, std::ostream *os) { *os << row.name; }
+
+const FailureCase kFailureCases[] = {
+    {"archive_folder_not_writable", true, false},
+    {"transferred_file_gone", false, true},
+};
+
+class ArchiveFailure : public ArchiveTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
+{
+    const FailureCase &c = GetParam();
+    if (c.folderIsAFile) {
+        // A plain file where the folder should be: not writable even for root.
+        ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
+        writeText(home + QStringLiteral("ARHIV"), "not a folder");
+    }
+    if (!c.sourceMissing)
+        writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    form->archiveReceive = true;
+
+    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+
+    EXPECT_TRUE(archiveFolder().isEmpty()) << archiveFolder().join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                                       R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} - ARHIV\r\n[^\r\n]*DATA\.ZIP[^\r\n]*\r\n\r\n$)"))
+                    .match(log())
+                    .hasMatch())
+        << log().toStdString();
+    EXPECT_FALSE(form->messages().errorFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The log file past its limit: archived with the entry that pushed it over,
+// then deleted; kept when it could not be archived.
+class LogArchiving : public ArchiveTest {
+protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        installLogArchiving(*form);
+        writeText(home + QStringLiteral("LOG.txt"), QByteArray(500001, 'x'));
+    }
+};
+
+TEST_F(LogArchiving, LogPastItsLimitIsArchivedAndStartedAnew)
+{
+    form->messages().IzpisNAPAK(38);
+
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
+    EXPECT_FALSE(form->archiveLogFile);
+    const QStringList written = archiveFolder();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)")).match(written.first()).hasMatch())
+        << written.first().toStdString();
+    QProcess unpack;
+    unpack.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archiveDir() + written.first()});
+    ASSERT_TRUE(unpack.waitForFinished(10000));
+    const QByteArray archived = unpack.readAllStandardOutput();
+    EXPECT_TRUE(archived.startsWith(QByteArray(500001, 'x')));
+    EXPECT_TRUE(archived.contains("Izklop arhiviranja"));
+}
+
+TEST_F(LogArchiving, LogThatCannotBeArchivedIsKeptWithTheReason)
+{
+    ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
+    writeText(home + QStringLiteral("ARHIV"), "not a folder");
+
+    form->messages().IzpisNAPAK(38);
+
+    const QString kept = log();
+    EXPECT_TRUE(kept.startsWith(QString(500001, u'x')));
+    EXPECT_TRUE(kept.contains(QStringLiteral("Izklop arhiviranja")));
+    EXPECT_TRUE(kept.contains(QRegularExpression(QStringLiteral(R"(- ARHIV\r\n[^\r\n]*_LOG-[^\r\n]*LOG\.ZIP)"))));
+    EXPECT_FALSE(form->archiveLogFile);
+}
+
+} // namespace
+} // namespace dalvex::test

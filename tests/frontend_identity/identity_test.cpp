@@ -1,0 +1,179 @@
+// The terminal identity check. Mode 2 takes the identity from "id.dat";
+// mode 1 sends "id.dat" to a terminal and compares the "id1.dat" it sends
+// back, with the real engine and two simulated terminals: one receives
+// "id.dat", the other sends the answer. The engine opens the port anew for
+// each transfer, so the port's link is moved to the second terminal while
+// the first transfer runs.
+#include "form_fixture.h"
+#include "norvisim_process.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <filesystem>
+#include <optional>
+
+namespace dalvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+using zumo::test::NorvisimProcess;
+using zumo::test::ScopedEnv;
+
+class IdentityTest : public FormTest {
+protected:
+    // CheckTerminalId; the exit code when it closed the program, else -1.
+    int check(int mode)
+    {
+        try {
+            form->CheckTerminalId(mode);
+        } catch (const ProgramEnd &end) {
+            return end.exitCode;
+        }
+        return -1;
+    }
+};
+
+struct FromFileCase {
+    const char *name;
+    const char *fileName;
+    QByteArray content;
+    const char *identity;
+};
+void PrintTo(const FromFileCase &row, std::ostream *os) { *os << row.name; }
+
+const FromFileCase kFromFileCases[] = {
+    {"code_blank_further_text", "id.dat", "R7 ROUTE 12      \r\n", "R7"},
+    {"code_alone", "id.dat", "ABC\r\n", "ABC"},
+    {"line_feed_only_and_second_line", "id.dat", "X1\nY2 Z\n", "X1"},
+    {"upper_case_file_name", "ID.DAT", "K9 K\r\n", "K9"},
+};
+
+class FromIdFile : public IdentityTest, public ::testing::WithParamInterface<FromFileCase> {};
+
+TEST_P(FromIdFile, FirstWordBecomesTheIdentity)
+{
+    const FromFileCase &c = GetParam();
+    writeText(home + QString::fromUtf8(c.fileName), c.content);
+    EXPECT_EQ(check(2), -1) << log().toStdString();
+    EXPECT_EQ(form->idRead, QString::fromUtf8(c.identity));
+    EXPECT_EQ(form->idEntered, QString::fromUtf8(c.identity));
+    EXPECT_FALSE(form->messages().errorFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode2, FromIdFile, ::testing::ValuesIn(kFromFileCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(IdentityTest, Mode2WithoutIdFileShows28AndCloses)
+{
+    EXPECT_EQ(check(2), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28")));
+}
+
+// The identity names a directory of the run: a path in it is refused.
+TEST_F(IdentityTest, Mode2IdentityThatIsAPathShows30AndCloses)
+{
+    writeText(home + QStringLiteral("id.dat"), "../../elsewhere ROUTE\r\n");
+    EXPECT_EQ(check(2), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("SISTEMSKA NAPAKA - DELO Z ID DATOTEKO 30")));
+    EXPECT_TRUE(form->idEntered.isEmpty());
+}
+
+// Both transfers fail (no terminal): their results are shown, and the check
+// ends in 28 because no answer arrived; an answer left from before does not
+// stand in for it.
+TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
+{
+    const ScopedEnv port("ZUMO_COM1", (fs::path(root().toStdString()) / "no-such-port").string());
+    writeText(home + QStringLiteral("ID1.DAT"), "ABC\r\n");
+    form->idEntered = QStringLiteral("ABC");
+    form->ZapisPODATKOV();
+
+    EXPECT_EQ(check(1), 1);
+
+    const QString logged = log();
+    EXPECT_EQ(logged.count(QStringLiteral(" - RET PRIKAZ")), 2) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("Prenos uspesno koncan.")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID1.DAT")));
+}
+
+struct TerminalCase {
+    const char *name;
+    QByteArray answer;        // the first line of the terminal's file
+    const char *announcedAs;  // the name the terminal sends it under, or null
+    int exitCode;             // -1: the check passed
+    const char *message;
+};
+void PrintTo(const TerminalCase &row, std::ostream *os) { *os << row.name; }
+
+const TerminalCase kTerminalCases[] = {
+    {"matching_identity", "R7 ROUTE 5", nullptr, -1, nullptr},
+    {"other_identity", "R8 ROUTE 5", nullptr, 1, "ID stevilka terminala je R8"},
+    {"lower_case_answer", "r7", nullptr, 1, "ID stevilka terminala je r7"},
+    {"answer_under_another_name", "R7", "OTHER.DAT", 1, "PRENOS ID1 DATOTEKE 28"},
+};
+
+class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> {};
+
+TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
+{
+    const TerminalCase &c = GetParam();
+    const fs::path base = root().toStdString();
+    const fs::path terminalDir = base / "terminal";
+    const fs::path answer = base / "answer" / "id1.dat";
+    fs::create_directories(terminalDir);
+    fs::create_directories(answer.parent_path());
+    fs::create_directories(base / "receiver");
+    fs::create_directories(base / "sender");
+    writeText(QString::fromStdString(answer.string()), c.answer.leftJustified(30, ' ') + "\r\n");
+
+    NorvisimProcess receiver({"--receive", terminalDir.string()}, base / "receiver");
+    std::vector<std::string> sendArgs{"--send", answer.string(), "--fields", "30"};
+    if (c.announcedAs)
+        sendArgs.insert(sendArgs.end(), {"--name", c.announcedAs});
+    NorvisimProcess sender(sendArgs, base / "sender");
+
+    const fs::path port = base / "port";
+    fs::create_symlink(receiver.linkPath(), port);
+    const ScopedEnv portEnv("ZUMO_COM1", port.string());
+    // Once the engine talks to the first terminal it holds that port open;
+    // from then on the link leads to the second one.
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        if (receiver.count("rx") == 0)
+            return;
+        const fs::path next = base / "port.next";
+        fs::create_symlink(sender.linkPath(), next);
+        fs::rename(next, port);
+        mover.stop();
+    });
+    mover.start(5);
+
+    form->idEntered = QStringLiteral("R7");
+    form->ZapisPODATKOV();
+    EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
+    mover.stop();
+
+    EXPECT_EQ(receiver.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(zumo::test::readFile(terminalDir / "ID.DAT"), "R7" + std::string(28, ' ') + "\r\n");
+    const QString logged = log();
+    EXPECT_TRUE(logged.contains(QStringLiteral("ID.DAT -> ID.DAT"))) << logged.toStdString();
+    if (c.exitCode == -1) {
+        EXPECT_EQ(form->idRead, QStringLiteral("R7"));
+        EXPECT_EQ(logged.count(QStringLiteral("Prenos uspesno koncan.")), 2);
+        EXPECT_TRUE(logged.contains(QStringLiteral("(file) -> ID1.DAT")));
+        EXPECT_FALSE(form->messages().errorFlag);
+    } else {
+        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.message))) << logged.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mode1, WithTerminal, ::testing::ValuesIn(kTerminalCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex::test
