@@ -5,8 +5,39 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "usage: Dalvex                      the operator's window\n"
+    "       Dalvex LIST MASK [ID] [COMn] one unattended run, then end\n"
+    "\n"
+    "LIST is taken from the program directory; its last three characters choose\n"
+    "the run: VEN send list, NOT receive list, KRG cycle file, WKP wake-up.\n"
+    "MASK switches settings on for the run (2 identity entry, 4 identity check,\n"
+    "8 own sending directory, 16 program before sending, 32 own receiving\n"
+    "directory, 64 program after receiving; 0 keeps the window's settings).\n"
+    "ID is the terminal identity, COMn overrides the port.\n"
+    "\n"
+    "Environment: DALVEX_HOME (program directory), DALVEX_BATCH=1 (no message\n"
+    "boxes, prompts read from standard input), ZUMO_COM<n> (device of port n).\n"
+    "Exit status: 0 normal, 1 a message or a failed transfer, 2 another copy runs.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Answered before any window or settings file is touched.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Dalvex %d.%d.%d\n", DALVEX_VERSION_MAJOR, DALVEX_VERSION_MINOR, DALVEX_VERSION_PATCH);
+        return 0;
+    }
     QApplication app(argc, argv);
     dalvex::FormMain window;
     // Items are separated by blanks and never quoted: the arguments are joined

@@ -173,6 +173,10 @@ int main(int argc, char **argv)
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("norvisim 1.2.0");
+        return 0;
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "norvisim: %s\n%s", parsed.error.c_str(), usageText());
         return 2;

@@ -78,7 +78,8 @@ const char *usageText()
            "line model:\n"
            "  --corrupt RATE  --drop RATE  --insert RATE  --seed N\n"
            "  --reply-delay MS  --baud N\n"
-           "  --help               this text\n";
+           "  --help               this text\n"
+           "  --version            the version\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string> &args)
@@ -200,6 +201,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--no-final-ack", &o.noFinalAck},
         {"--no-eot", &o.noEot},
         {"--help", &o.help},
+        {"--version", &o.version},
     };
 
     int roles = 0;

@@ -66,6 +66,7 @@ struct Options {
     std::optional<std::string> wakeAnswer;
 
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {
