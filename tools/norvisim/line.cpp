@@ -173,10 +173,21 @@ bool Line::write(std::span<const std::uint8_t> bytes)
     if (m_config.baud <= 0)
         return writeAll(wire);
 
-    // Each byte leaves when the previous one has left; it is handed over at
-    // the end of its own line time. Bytes already due go out in one write.
+    // Each byte leaves when the previous one has left. Like a receiving
+    // UART with a 16-byte FIFO, bytes are handed over in pieces of at most
+    // 16, each when its last byte's line time has passed: the far end never
+    // sees a byte early, and a short reply costs one wake-up, not one a byte.
+    constexpr std::size_t kFifo = 16;
     std::vector<Clock::time_point> due(wire.size());
-    Clock::time_point last = std::max(Clock::now(), m_lastDeparture);
+    const Clock::time_point now = Clock::now();
+    Clock::time_point start = now;
+    if (m_replyFrom) {
+        // Credit at most a millisecond of our own latency; an old arrival
+        // (a reply to silence) starts now.
+        start = std::clamp(*m_replyFrom, now - std::chrono::milliseconds(1), now);
+        m_replyFrom.reset();
+    }
+    Clock::time_point last = std::max(start, m_lastDeparture);
     for (std::size_t i = 0; i < wire.size(); ++i) {
         last += m_charTime;
         due[i] = last;
@@ -184,13 +195,10 @@ bool Line::write(std::span<const std::uint8_t> bytes)
     m_lastDeparture = last;
     std::size_t sent = 0;
     while (sent < wire.size()) {
-        sleepUntil(due[sent]);
+        const std::size_t end = std::min(sent + kFifo, wire.size());
+        sleepUntil(due[end - 1]);
         if (s_stop || m_failed)
             return false;
-        const Clock::time_point now = Clock::now();
-        std::size_t end = sent;
-        while (end < wire.size() && due[end] <= now)
-            ++end;
         if (!writeAll(std::span(wire).subspan(sent, end - sent)))
             return false;
         sent = end;

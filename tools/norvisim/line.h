@@ -46,6 +46,10 @@ public:
     // awaitArrival() before acting on what was read.
     std::optional<std::uint8_t> readByte(Clock::time_point deadline);
     void awaitArrival() { sleepUntil(m_takenArrival); }
+    Clock::time_point lastTakenArrival() const { return m_takenArrival; }
+    // The next write is a reply that may start on the line at `from` (the
+    // answered byte's arrival plus think time) rather than when it is made.
+    void replyFrom(Clock::time_point from) { m_replyFrom = from; }
 
     // Writes the bytes, paced by the line model; false on stop or failure.
     bool write(std::span<const std::uint8_t> bytes);
@@ -95,6 +99,7 @@ private:
     Clock::time_point m_lastArrival{};
     Clock::time_point m_lastDeparture{};
     Clock::time_point m_takenArrival{}; // arrival of the last byte handed out
+    std::optional<Clock::time_point> m_replyFrom;
     bool m_failed = false;
     std::uint64_t m_bytesIn = 0;
     std::uint64_t m_bytesOut = 0;

@@ -27,8 +27,11 @@ std::uint16_t Terminal::replyId() const { return m_options.answerId.value_or(m_o
 
 void Terminal::thinkTime()
 {
-    if (m_options.replyDelayMs > 0)
-        m_line.sleepUntil(Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs));
+    // A reply leaves its think time after the byte it answers arrived: the
+    // simulator's own wake-up delay is not line time.
+    const Clock::time_point from = m_line.lastTakenArrival() + std::chrono::milliseconds(m_options.replyDelayMs);
+    m_line.replyFrom(from);
+    m_line.sleepUntil(from);
 }
 
 bool Terminal::sendControl(std::uint8_t code, std::uint16_t id)
