@@ -72,11 +72,14 @@ class Timed:
 class Norvisim:
     """norvisim on its own pty (link) or on a device; waits for "ready"."""
 
-    def __init__(self, exe, args, work):
+    def __init__(self, exe, args, work, trace=False):
+        # The trace (two flushed lines a block) is only needed for the line
+        # byte counts of the line model; it would slow the far end elsewhere.
         self.trace = os.path.join(work, "trace.txt")
         if os.path.exists(self.trace):
             os.unlink(self.trace)
-        self.p = subprocess.Popen([exe] + args + ["--trace", self.trace], cwd=work,
+        traced = ["--trace", self.trace] if trace else []
+        self.p = subprocess.Popen([exe] + args + traced, cwd=work,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         line = self.p.stdout.readline().decode()
         if not line.startswith("ready"):
@@ -94,6 +97,8 @@ class Norvisim:
         return rc
 
     def line_bytes(self):
+        if not os.path.exists(self.trace):
+            return None
         with open(self.trace) as f:
             for line in f:
                 if line.startswith("line in "):
@@ -193,12 +198,13 @@ class Bench:
         try:
             if direction == "send":
                 shutil.copy(src, os.path.join(pc, "DATA.TXT"))
-                sim = Norvisim(self.norvisim, where + ["--receive", term] + list(sim_args), run)
+                sim = Norvisim(self.norvisim, where + ["--receive", term] + list(sim_args), run,
+                               trace="--baud" in sim_args)
                 cmd = [self.zumow, "+p1", "+b%d" % baud, "+F%d" % RECORD, "DATA.TXT", "-R"]
                 got, want = os.path.join(term, "DATA.TXT"), src
             else:
                 sim = Norvisim(self.norvisim, where + ["--send", src, "--fields", str(RECORD)]
-                               + list(sim_args), run)
+                               + list(sim_args), run, trace="--baud" in sim_args)
                 cmd = [self.zumow, "+p1", "+b%d" % baud, "+R", os.path.join(pc, "DATA.TXT")]
                 got, want = os.path.join(pc, "DATA.TXT"), src
             env = dict(os.environ, ZUMO_COM1=port)

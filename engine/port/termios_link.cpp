@@ -180,6 +180,9 @@ struct TermiosLink::State {
     // Overruns are not marked in the stream; the driver's counter shows them.
     std::optional<std::uint64_t> overruns;
     bool overrunPending = false;
+    // The last wait timed out with nothing to read: the next look needs no
+    // read() of its own, so an idle turn of a wait costs one poll().
+    bool quiet = false;
 };
 
 std::string devicePathForPort(unsigned portNumber) {
@@ -313,6 +316,10 @@ bool TermiosLink::refill() {
 
 int TermiosLink::bytesWaiting() {
     State &s = *m_state;
+    if (s.quiet) {
+        s.quiet = false;
+        return static_cast<int>(s.decoded.size() - s.next);
+    }
     if (s.next == s.decoded.size())
         refill();
     return static_cast<int>(s.decoded.size() - s.next);
@@ -358,6 +365,7 @@ void TermiosLink::discardInput() {
     s.next = 0;
     s.decoder.reset();
     s.overrunPending = false;
+    s.quiet = false;
     if (s.overruns) // overruns among the dropped bytes mark nothing later
         s.overruns = overrunCount(s.fd);
 }
@@ -371,7 +379,7 @@ void TermiosLink::discardOutputIfClearToSend() {
 }
 
 void TermiosLink::waitReadable(std::chrono::milliseconds most) {
-    const State &s = *m_state;
+    State &s = *m_state;
     if (s.next < s.decoded.size())
         return;
     using Clock = std::chrono::steady_clock;
@@ -379,6 +387,7 @@ void TermiosLink::waitReadable(std::chrono::milliseconds most) {
     const int limitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(most.count(), 0, INT_MAX));
     pollfd p{s.fd, POLLIN, 0};
     const int rc = ::poll(&p, 1, limitMs);
+    s.quiet = rc == 0;
     if (rc > 0 && (p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // A line that is gone (far end closed, adapter pulled) polls ready
         // at once for ever; sleep out the wait so the caller's loop idles

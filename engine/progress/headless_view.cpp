@@ -84,6 +84,15 @@ void HeadlessView::pump()
         QCoreApplication::processEvents();
 }
 
+std::chrono::milliseconds HeadlessView::idleSlice() const
+{
+    // Nothing but the port and Ctrl-C can need the engine here, and both wake
+    // its sleep at once; a console Qt caller's events still want short turns.
+    if (QCoreApplication::instance() != nullptr)
+        return std::chrono::milliseconds{5};
+    return std::chrono::milliseconds{50};
+}
+
 void HeadlessView::redraw()
 {
     if (!m_toTerminal)

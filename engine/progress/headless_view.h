@@ -28,6 +28,7 @@ public:
     void updateProgress(unsigned current, long total) override;
     void showFileName(std::string_view name) override;
     void pump() override;
+    std::chrono::milliseconds idleSlice() const override;
 
 private:
     void redraw();

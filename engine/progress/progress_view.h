@@ -8,8 +8,12 @@
 //   pump()        processes pending events without waiting (Qt events, or a
 //                 Ctrl-C seen by the headless view); an Abort click or
 //                 Ctrl-C sets the engine's abort code from here.
+//   idleSlice()   how long a wait may sleep on the port between two pumps:
+//                 short where window events need serving; longer where only
+//                 the port and Ctrl-C (which interrupts the sleep) can wake it.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace zumo::progress {
@@ -20,6 +24,7 @@ public:
     virtual void updateProgress(unsigned current, long total) = 0;
     virtual void showFileName(std::string_view name) = 0;
     virtual void pump() = 0;
+    virtual std::chrono::milliseconds idleSlice() const { return std::chrono::milliseconds{5}; }
 };
 
 } // namespace zumo::progress

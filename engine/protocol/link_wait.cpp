@@ -7,8 +7,6 @@ namespace zumo::protocol {
 
 namespace {
 
-// Longest sleep between looks at the abort code and the timer.
-constexpr std::chrono::milliseconds kIdleSlice{5};
 // Pump at least this often while bytes stream in, so Abort still works.
 constexpr unsigned kBytesPerPump = 256;
 
@@ -35,11 +33,14 @@ LinkEvent nextEvent(RunContext &ctx)
         }
         if (pumpAndCheckAbort(ctx))
             return {LinkEvent::Kind::Abort};
-        if (ctx.link.bytesWaiting() > 0)
-            continue;
-        if (ctx.timer.expired())
+        // An expiry counts only while no byte waits; looked at once more
+        // here, not on every idle turn, so an idle wait costs one poll.
+        if (ctx.timer.expired()) {
+            if (ctx.link.bytesWaiting() > 0)
+                continue;
             return {LinkEvent::Kind::Expired};
-        ctx.link.waitReadable(ctx.timer.remaining(kIdleSlice));
+        }
+        ctx.link.waitReadable(ctx.timer.remaining(ctx.view.idleSlice()));
     }
 }
 
