@@ -15,7 +15,7 @@ install(FILES frontend/resources/navodila.txt frontend/resources/upute.txt
 install(FILES frontend/resources/dalvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES frontend/resources/dalvex.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dalvex FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
         PATTERN "man" EXCLUDE)
 
 find_program(SCDOC scdoc)
