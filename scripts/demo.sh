@@ -34,6 +34,32 @@ start_sim() { # args: norvisim role arguments
 export ZUMO_COM1=$work/com1
 
 mkdir -p "$work/terminal" "$work/back"
+
+if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+  # With a display the operator's program does the work, in its window:
+  # a send list, then a receive list, each run unattended from the command line.
+  home=$work/dalvex
+  mkdir -p "$home"
+  cp "$work/STOCK.TXT" "$work/STOCK.FLD" "$home/"
+  printf 'STOCK.TXT;\r\n' >"$home/DEMO.VEN"
+  printf "back/(file);+T'|'\r\n" >"$home/DEMO.NOT"
+  mkdir -p "$home/back"
+  export DALVEX_HOME=$home XDG_CONFIG_HOME=$work/config
+  echo "1. Dalvex sends STOCK.TXT to norvisim (list DEMO.VEN)"
+  start_sim --receive "$work/terminal"
+  "$bin/Dalvex" DEMO.VEN 0 || true
+  wait "$sim"; sim=""
+  cmp "$work/STOCK.TXT" "$work/terminal/STOCK.TXT" && echo "   the terminal holds a byte-exact copy"
+  echo "2. Dalvex receives it back (list DEMO.NOT) into $home/back"
+  start_sim --send "$work/terminal/STOCK.TXT" --fields 5,12,3
+  "$bin/Dalvex" DEMO.NOT 0 || true
+  wait "$sim"; sim=""
+  sed 's/^/     /' "$home/back/STOCK.TXT"
+  echo "   field definition file: $home/back/STOCK.FLD"
+  echo "The log is $home/LOG.txt; settings in $work/config; files in $work."
+  exit
+fi
+
 echo "1. PC -> terminal: sending STOCK.TXT (fields from STOCK.FLD) to norvisim on a pseudo-terminal"
 start_sim --receive "$work/terminal"
 "$bin/zumow" +p1 +b115200 "$work/STOCK.TXT" -R
