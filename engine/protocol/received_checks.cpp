@@ -35,21 +35,8 @@ constexpr std::uint8_t kSpace = 0x20;
 // pkt_chk_cont's mark for a header of another terminal; never a run's result.
 constexpr int kForeignTerminal = 40;
 
-bool isNameChar(std::uint8_t c)
-{
-    if (c < 0x21 || c > 0x7E)
-        return false;
-    switch (c) {
-    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-    case 0x5B: case 0x5C: case 0x5D:
-        return false;
-    default:
-        return true;
-    }
-}
 
-bool startsName(std::uint8_t c) { return isNameChar(c) && c != '-'; }
+bool startsName(std::uint8_t c) { return isNameFieldChar(c) && c != '-'; }
 
 std::string upper(std::string text)
 {
@@ -71,11 +58,11 @@ bool splitNameField(const std::uint8_t *field, std::string &name, std::string &e
     if (!startsName(field[i]))
         return false;
     name += static_cast<char>(field[i++]);
-    while (i < kNameLength && name.size() < 8 && isNameChar(field[i]))
+    while (i < kNameLength && name.size() < 8 && isNameFieldChar(field[i]))
         name += static_cast<char>(field[i++]);
     if (i < kNameLength && field[i] == '.') {
         extension += static_cast<char>(field[i++]);
-        while (i < kNameLength && extension.size() < 4 && isNameChar(field[i]))
+        while (i < kNameLength && extension.size() < 4 && isNameFieldChar(field[i]))
             extension += static_cast<char>(field[i++]);
     }
     for (; i < kNameLength; ++i)

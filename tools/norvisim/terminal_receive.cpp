@@ -34,35 +34,21 @@ struct Header {
     std::size_t recordLength = 0;
 };
 
-bool validNameChar(std::uint8_t c)
-{
-    if (c < 0x21 || c > 0x7E)
-        return false;
-    switch (c) {
-    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-    case 0x5B: case 0x5C: case 0x5D:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The 12-character name field: an 8.3 name padded with blanks. Anything else
 // is refused, which also keeps the name a plain file name inside DIR.
 bool parseName(const std::uint8_t *field, std::string &name)
 {
     std::size_t i = 0;
     name.clear();
-    if (!validNameChar(field[0]) || field[0] == '-')
+    if (!isNameFieldChar(field[0]) || field[0] == '-')
         return false;
-    while (i < 12 && i < 8 && validNameChar(field[i]))
+    while (i < 12 && i < 8 && isNameFieldChar(field[i]))
         name += static_cast<char>(field[i++]);
     if (i < 12 && field[i] == '.') {
         name += '.';
         ++i;
         std::size_t ext = 0;
-        while (i < 12 && ext < 3 && validNameChar(field[i])) {
+        while (i < 12 && ext < 3 && isNameFieldChar(field[i])) {
             name += static_cast<char>(field[i++]);
             ++ext;
         }
