@@ -22,12 +22,19 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPalette>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <array>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char **environ;
 
 namespace dalvex {
 namespace {
@@ -156,6 +163,32 @@ private:
     BackAndForth m_bar;
 };
 
+// Programs of X lines run on their own; their ends are collected here so no
+// zombie is left while the program lives on.
+std::vector<pid_t> &unwaitedPrograms()
+{
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapEndedPrograms()
+{
+    auto &pids = unwaitedPrograms();
+    std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool startUnwaited(const QString &program)
+{
+    reapEndedPrograms();
+    const QByteArray path = QFile::encodeName(program);
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    unwaitedPrograms().push_back(pid);
+    return true;
+}
+
 // Step "X": false when the program does not exist and the cycle ends.
 bool runProgramLine(FormMain &form, const CycleLine &line)
 {
@@ -171,7 +204,7 @@ bool runProgramLine(FormMain &form, const CycleLine &line)
     }
     // Not waited for: the wait file, not the program's end, says when the
     // cycle may go on.
-    if (!QProcess::startDetached(program, {}))
+    if (!startUnwaited(program))
         throw fileFailure(kErrPathFileAccess, program, QStringLiteral("cannot be started"));
 
     const QString waitFile = dir + slashes(line.field4);
@@ -179,6 +212,7 @@ bool runProgramLine(FormMain &form, const CycleLine &line)
     while (isWaitFilePresent(waitFile)) {
         display.step();
         form.pauseWithEvents(1, kWaitTickMs);
+        reapEndedPrograms();
     }
     return true;
 }
