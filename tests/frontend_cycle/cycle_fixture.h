@@ -1,12 +1,10 @@
-// Shared set-up of the cycle and wake-up tests: per test a fresh program
-// directory (DALVEX_HOME), settings file and runtime directory, batch mode
-// on, and a main window whose shutdown ends the test's call instead of the
-// process. Terminals are norvisim processes on pseudo-terminals, each in a
+// Set-up of the cycle and wake-up tests (the sandbox is DalvexTest's): a
+// main window whose shutdown ends the test's call instead of the process,
+// and terminals as norvisim processes on pseudo-terminals, each in a
 // directory of its own, named by ZUMO_COM<n>.
 #pragma once
 
-#include "form_main.h"
-#include "norvisim_process.h"
+#include "dalvex_test.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -26,13 +24,6 @@
 #include <vector>
 
 namespace dalvex::test {
-
-namespace fs = std::filesystem;
-using zumo::test::NorvisimProcess;
-using zumo::test::readFile;
-using zumo::test::ScopedEnv;
-using zumo::test::TempDir;
-using zumo::test::writeFile;
 
 // What a transfer command saw when the cycle called it.
 struct RunRecord {
@@ -103,56 +94,21 @@ private:
     }
 };
 
-class CycleTest : public ::testing::Test {
+class CycleTest : public DalvexTest {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(home());
-        fs::create_directories(m_root.path() / "config");
-        fs::create_directories(m_root.path() / "run");
-        fs::permissions(m_root.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(terminalDir());
-        setEnv("DALVEX_HOME", home().string() + "/");
-        setEnv("DALVEX_BATCH", "1");
-        setEnv("XDG_RUNTIME_DIR", (m_root.path() / "run").string());
-        setEnv("XDG_CONFIG_HOME", (m_root.path() / "config").string());
-        // No terminal unless a test starts one: opening port 1 fails at once.
-        setEnv("ZUMO_COM1", (m_root.path() / "no-such-port").string());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString((m_root.path() / "config").string()));
-    }
     void TearDown() override
     {
         m_sims.clear(); // stopped before their links' directories go
-        while (!m_env.empty())
-            m_env.pop_back(); // newest first, so each restores what it found
+        DalvexTest::TearDown();
     }
 
-    fs::path home() const { return m_root.path() / "home"; }
-    fs::path terminalDir() const { return m_root.path() / "terminal"; }
     std::string homeText() const { return home().string() + "/"; }
-
-    void setEnv(const std::string &name, const std::string &value)
-    {
-        m_env.emplace_back(std::make_unique<ScopedEnv>(name, value));
-    }
-
-    void store(std::initializer_list<std::pair<const char *, const char *>> values)
-    {
-        QSettings settings(QString::fromStdString((m_root.path() / "config" / "Vevaravev AVE.ini").string()),
-                           QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("ScreenPos"));
-        for (const auto &[key, value] : values)
-            settings.setValue(QLatin1String(key), QString::fromUtf8(value));
-        settings.endGroup();
-        settings.sync();
-    }
 
     // Starts norvisim with `args` on a link of its own and points port
     // `port` at it.
     NorvisimProcess &startTerminal(std::vector<std::string> args, int port = 1)
     {
-        const fs::path dir = m_root.path() / ("sim" + std::to_string(port));
+        const fs::path dir = root() / ("sim" + std::to_string(port));
         fs::create_directories(dir);
         auto sim = std::make_unique<NorvisimProcess>(std::move(args), dir);
         setEnv("ZUMO_COM" + std::to_string(port), sim->linkPath().string());
@@ -160,24 +116,6 @@ protected:
         return *m_sims.back();
     }
 
-    // Form_Load with `commandLine`; the exit code when the program ended,
-    // -1 when it stayed open for the operator.
-    static int load(FormMain &form, const QString &commandLine)
-    {
-        form.commandLine = commandLine;
-        try {
-            form.Form_Load();
-        } catch (const ProgramEnd &end) {
-            return end.exitCode;
-        }
-        return -1;
-    }
-
-    std::string log() const
-    {
-        const fs::path p = home() / "LOG.txt";
-        return fs::exists(p) ? readFile(p) : std::string();
-    }
     bool logged(const std::string &what) const { return log().find(what) != std::string::npos; }
 
     // A shell script that records its start in `marker` (beside it).
@@ -189,8 +127,6 @@ protected:
     }
 
 private:
-    TempDir m_root;
-    std::vector<std::unique_ptr<ScopedEnv>> m_env;
     std::vector<std::unique_ptr<NorvisimProcess>> m_sims;
 };
 
