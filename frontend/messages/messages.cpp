@@ -5,6 +5,8 @@
 #include "messages.h"
 
 #include "message_catalogue.h"
+#include "operator_texts.h"
+#include "text_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +20,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint64 kLogLimit = 500000;
 constexpr int kKeepsSuppression = 38; // restores the flag it found
-constexpr int kIdFileMissing = 28;    // also marks the send as failed
 
 bool knownLanguage(int language) { return language == 0 || language == 1; }
 
@@ -28,26 +29,9 @@ QString screenText(QString text) { return text.replace(kCrLf, QStringLiteral("\n
 // otherwise ignored, so a read-only log never stops a transfer run.
 void appendToFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-        return;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-}
-
-// "ZALOK.DAT" tells the office whether the last send of "ZAL.DAT" worked.
-void writeSendStatus(const QString &workDirSend, bool ok)
-{
-    const QString path = QDir(workDirSend).filePath(QStringLiteral("ZALOK.DAT"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-        return;
-    }
-    file.write(ok ? "1\r\n" : "0\r\n");
+    QString error;
+    if (!appendText(path, text.toUtf8(), error))
+        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(error));
 }
 
 } // namespace
@@ -59,12 +43,14 @@ Messages::Messages(MessageSink &sink)
 
 QString Messages::logPath() const
 {
-    if (context.programDir.isEmpty() || context.programDir.endsWith(u'/'))
-        return context.programDir + QStringLiteral("LOG.txt");
-    return context.programDir + QStringLiteral("/LOG.txt");
+    if (programDir.isEmpty() || programDir.endsWith(u'/'))
+        return programDir + QStringLiteral("LOG.txt");
+    return programDir + QStringLiteral("/LOG.txt");
 }
 
-void Messages::IzpisNAPAK(int number)
+void Messages::IzpisNAPAK(Msg number, const MessageArgs &args) { IzpisNAPAK(static_cast<int>(number), args); }
+
+void Messages::IzpisNAPAK(int number, const MessageArgs &args)
 {
     const QString stamp = logTimestamp();
     const bool suppressedOnEntry = suppressBoxes;
@@ -78,12 +64,13 @@ void Messages::IzpisNAPAK(int number)
         if (knownLanguage(language)) {
             if (const char *t = entry->title.at(language))
                 title = QString::fromUtf8(t);
-            text = catalogueText(*entry, language, context);
+            MessageArgs values = args;
+            if (values.programDir.isEmpty())
+                values.programDir = programDir;
+            text = catalogueText(*entry, language, values);
         }
         if (entry->loggedOnly)
             suppressBoxes = true;
-        if (number == kIdFileMissing && language == 0)
-            writeSendStatus(context.workDirSend, false);
     }
 
     const QString log = logPath();
@@ -103,14 +90,11 @@ void Messages::IzpisNAPAK(int number)
     suppressBoxes = number == kKeepsSuppression ? suppressedOnEntry : false;
 }
 
-void Messages::PrikazRETgreske(int code, const QString &filek, const QString &direk)
+void Messages::PrikazRETgreske(int code, const QString &filek, const QString &direk, bool marksError)
 {
     const QString stamp = logTimestamp();
-    if (code != 0)
+    if (code != 0 && marksError)
         errorFlag = true;
-    // Exact case, as the office program names its file.
-    if (filek.contains(QLatin1String("ZAL.DAT"), Qt::CaseSensitive))
-        writeSendStatus(context.workDirSend, code == 0);
 
     const ResultEntry &entry = findResultEntry(code);
     bool secondBeep = false;
@@ -131,6 +115,17 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
 QString logTimestamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
+
+QString Messages::promptTitle()
+{
+    title = operatorText(Text::IdentityPromptTitle, language);
+    return title;
+}
+
+void Messages::logEntry(const QString &entryHeading, const QString &body)
+{
+    appendToFile(logPath(), logTimestamp() + QStringLiteral(" - ") + entryHeading + kCrLf + body + kCrLf + kCrLf);
 }
 
 } // namespace dalvex

@@ -43,7 +43,7 @@ std::span<const CatalogueEntry> messageCatalogue();
 const CatalogueEntry *findCatalogueEntry(int number);
 // The entry's text for `language` (0 or 1) with its values put in, lines
 // joined by CR LF.
-QString catalogueText(const CatalogueEntry &entry, int language, const MessageContext &context);
+QString catalogueText(const CatalogueEntry &entry, int language, const MessageArgs &context);
 
 // Every result code with a text of its own, ordered by code.
 std::span<const ResultEntry> resultTable();

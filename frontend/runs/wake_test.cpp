@@ -1,36 +1,39 @@
 // The wake test ("TESTNI GUMBEK"): calls "WAKE" on the wake-up line until the
-// terminal answers, and puts the answer into the file-name field.
-#include "form_main.h"
+// terminal answers, and shows the answer.
+#include "runs.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include "operator_texts.h"
 
 namespace dalvex {
+namespace {
 
-void FormMain::CommandExec_Click()
+const QString kWake = QStringLiteral("WAKE");
+
+} // namespace
+
+QString Runs::wakeTest()
 {
-    CommandExec->setEnabled(false);
-    const QString wake = QStringLiteral("WAKE");
     QString answer;
     // Without the line nothing can answer: do not call for 45 minutes.
     if (wakeLine.open()) {
         pauseWithEvents(50, 10);
-        wakeLine.write(wake);
+        wakeLine.write(kWake);
         pauseWithEvents(50, 10);
         for (int i = 0; i < wakeTestRepeats; ++i) {
-            wakeLine.write(wake);
+            wakeLine.write(kWake);
             pauseWithEvents(1, 30);
             answer = wakeLine.readAll();
             if (!answer.isEmpty()) {
-                showPlainBox(QStringLiteral("Dalvex"), answer);
+                m_host.showPlainBox(operatorText(Text::WakeAnswerTitle, options.language), answer);
                 break;
             }
         }
     }
-    beep();
+    m_host.beep();
     wakeLine.close();
-    TextFileName->setText(answer);
-    CommandExec->setEnabled(true);
+    return answer;
 }
+
+void Runs::callTerminal() { wakeLine.write(kWake); }
 
 } // namespace dalvex

@@ -2,13 +2,13 @@
 // working directory when the direction has a directory of its own, started
 // with the working directory and the identity as its two arguments, and
 // waited for while the window stays live.
-#include "form_main.h"
+#include "runs.h"
 
-#include "path_case.h"
+#include "paths.h"
+#include "program_starter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace dalvex {
 namespace {
@@ -16,11 +16,6 @@ namespace {
 constexpr int kPausesPerCycle = 50;
 constexpr int kPauseSendingMs = 5;
 constexpr int kPauseReceivingMs = 10;
-
-constexpr int kCannotStartSending = 23;
-constexpr int kCannotCopySending = 24;
-constexpr int kCannotStartReceiving = 25;
-constexpr int kCannotCopyReceiving = 26;
 
 // Replaces `target` by a copy of `source`: the copy goes to a temporary name
 // first, so a program already in the working directory survives a failed copy.
@@ -42,53 +37,40 @@ bool copyReplacing(const QString &source, const QString &target)
 
 } // namespace
 
-bool FormMain::runOfficeProgram(bool sending, const QString &program, const QString &workDir)
+bool Runs::runOfficeProgram(bool sending, const QString &program, const QString &workDir)
 {
-    MessageContext &context = m_messages.context;
-    if (sending) {
-        context.programSend = program;
-        context.workDirSend = workDir;
-    } else {
-        context.programReceive = program;
-        context.workDirReceive = workDir;
-    }
-
-    const bool ownDirectory = (sending ? sPA : sSA) == QLatin1String("1");
+    const MessageArgs args = sending ? MessageArgs{.programSend = program, .workDirSend = workDir}
+                                     : MessageArgs{.programReceive = program, .workDirReceive = workDir};
+    const bool ownDirectory = (sending ? options.sPA : options.sSA) == QLatin1String("1");
     if (ownDirectory) {
-        const QString source = findIgnoringCase(programDir + program);
+        const QString source = findIgnoringCase(options.programDir + program);
         if (program.isEmpty() || !QFileInfo(source).isFile() || !copyReplacing(source, workDir + program)) {
-            m_messages.IzpisNAPAK(sending ? kCannotCopySending : kCannotCopyReceiving);
+            m_messages.IzpisNAPAK(sending ? Msg::SendProgramNotCopied : Msg::ReceiveProgramNotCopied, args);
             return false;
         }
     }
 
-    QProcess process;
-    process.setProgram(workDir + program);
     // The working directory is one argument even when it holds blanks; an
     // empty identity is still handed over, as an empty argument.
-    process.setArguments({workDir, idEntered});
-    process.setWorkingDirectory(workDir);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (program.isEmpty() || !process.waitForStarted()) {
-        m_messages.IzpisNAPAK(sending ? kCannotStartSending : kCannotStartReceiving);
+    WaitedProgram started;
+    if (program.isEmpty() || !started.start(workDir + program, {workDir, state.idEntered}, workDir)) {
+        m_messages.IzpisNAPAK(sending ? Msg::SendProgramNotStarted : Msg::ReceiveProgramNotStarted, args);
         return false;
     }
 
     // Each cycle sleeps between its pauses and handles the window's events;
     // then the program's end is looked at without blocking.
-    waitingForProgram = true;
+    state.waitingForProgram = true;
     const struct WaitEnds {
         bool &flag;
         ~WaitEnds() { flag = false; }
-    } waitEnds{waitingForProgram};
+    } waitEnds{state.waitingForProgram};
     const int pauseMs = sending ? kPauseSendingMs : kPauseReceivingMs;
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(0))
+    while (!started.ended())
         pauseWithEvents(kPausesPerCycle, pauseMs);
 
-    if (process.exitStatus() == QProcess::CrashExit)
-        qWarning("Dalvex: %s ended by a signal", qPrintable(process.program()));
+    if (started.crashed())
+        qWarning("Dalvex: %s ended by a signal", qPrintable(started.program()));
     return true;
 }
 

@@ -1,13 +1,17 @@
 #include "form_main.h"
 
-#include "archive.h"
 #include "engine_binding.h"
+#include "input_box.h"
 #include "language.h"
+#include "operator_texts.h"
+#include "option_string.h"
+#include "program_starter.h"
 #include "viewers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -43,6 +47,9 @@ bool batchMode() { return qEnvironmentVariable("DALVEX_BATCH") == QLatin1String(
 
 QString flagText(bool on) { return on ? kOn : kOff; }
 
+// A caption that does not follow the language.
+QString tr0(Text text) { return operatorText(text, 0); }
+
 template <typename W>
 W *named(W *widget, const char *name)
 {
@@ -64,46 +71,31 @@ constexpr int kSpeedIndex115200 = 2;
 constexpr int kSpeedIndex38400 = 3;
 constexpr int kSpeedIndex57600 = 4;
 
-// Bits of the option mask.
-constexpr int kMaskIdEntry = 2;
-constexpr int kMaskIdCheck = 4;
-constexpr int kMaskDirSend = 8;
-constexpr int kMaskProgramSend = 16;
-constexpr int kMaskDirReceive = 32;
-constexpr int kMaskProgramReceive = 64;
-
 } // namespace
 
-int toWholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw RunTimeFailure{RunTimeFailure::Kind::TypeMismatch, 13, QStringLiteral("Type mismatch")};
-    return value;
-}
-
-FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
+FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
+    : QMainWindow(parent),
+      m_runs(makeRuns ? makeRuns(*this, m_messages) : std::make_unique<Runs>(*this, m_messages))
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Dalvex"));
+    setWindowTitle(tr0(Text::WindowTitle));
     endProcess = [](int exitCode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     };
-    installLogArchiving(*this);
     buildWindow();
     connectHandlers();
     applyFixedCaptions(*this);
+    RunOptions &o = options();
     m_editRows = {{
-        {CheckPosVNOS, TextDirOUT, LabelDirPOS, CheckPosACTIVE, &sPA, QStringLiteral("sPA"), &dirSend,
+        {CheckPosVNOS, TextDirOUT, LabelDirPOS, CheckPosACTIVE, &o.sPA, QStringLiteral("sPA"), &o.dirSend,
          QStringLiteral("sPD"), true},
-        {CheckSprVNOS, TextDirIN, LabelDirSPR, CheckSprACTIVE, &sSA, QStringLiteral("sSA"), &dirReceive,
+        {CheckSprVNOS, TextDirIN, LabelDirSPR, CheckSprACTIVE, &o.sSA, QStringLiteral("sSA"), &o.dirReceive,
          QStringLiteral("sSD"), true},
-        {CheckProgOutVNOS, TextProgOUT, LabelProgOUT, CheckProgOutACT, &sPPA, QStringLiteral("sPPA"), &programSend,
-         QStringLiteral("sPP"), false},
-        {CheckProgInVNOS, TextProgIN, LabelProgIN, CheckProgInACT, &sSPA, QStringLiteral("sSPA"), &programReceive,
-         QStringLiteral("sSP"), false},
+        {CheckProgOutVNOS, TextProgOUT, LabelProgOUT, CheckProgOutACT, &o.sPPA, QStringLiteral("sPPA"),
+         &o.programSend, QStringLiteral("sPP"), false},
+        {CheckProgInVNOS, TextProgIN, LabelProgIN, CheckProgInACT, &o.sSPA, QStringLiteral("sSPA"),
+         &o.programReceive, QStringLiteral("sSP"), false},
     }};
 }
 
@@ -121,21 +113,21 @@ void FormMain::buildWindow()
     auto *outer = new QVBoxLayout(central);
 
     // Port, speed and infrared adapter.
-    FrameCOM = named(new QGroupBox(QStringLiteral("COM vmesnik")), "FrameCOM");
+    FrameCOM = named(new QGroupBox(tr0(Text::PortFrame)), "FrameCOM");
     auto *comGrid = new QGridLayout(FrameCOM);
     for (int i = 0; i < 16; ++i) {
         OptCom[i] = new QRadioButton(QString::number(i + 1));
         OptCom[i]->setObjectName(QStringLiteral("OptCom%1").arg(i));
         comGrid->addWidget(OptCom[i], i / 8, i % 8);
     }
-    FrameHITROST = named(new QGroupBox(QStringLiteral("HITROST")), "FrameHITROST");
+    FrameHITROST = named(new QGroupBox(tr0(Text::SpeedFrame)), "FrameHITROST");
     auto *speedRow = new QHBoxLayout(FrameHITROST);
     for (int i = 0; i < 5; ++i) {
         OptHITROST[i] = new QRadioButton(QString::number(kSpeedOfIndex[i]));
         OptHITROST[i]->setObjectName(QStringLiteral("OptHITROST%1").arg(i));
         speedRow->addWidget(OptHITROST[i]);
     }
-    CheckJET = checkBox("CheckJET", QStringLiteral("JetEye"));
+    CheckJET = checkBox("CheckJET", tr0(Text::InfraredBox));
     speedRow->addWidget(CheckJET);
     auto *portRow = new QHBoxLayout;
     portRow->addWidget(FrameCOM, 3);
@@ -144,12 +136,12 @@ void FormMain::buildWindow()
 
     // Directories and programs: heading, entry box, field, active box.
     auto *grid = new QGridLayout;
-    LabelAKTIV = label("LabelAKTIV", QStringLiteral("AKTIVEN"));
+    LabelAKTIV = label("LabelAKTIV", tr0(Text::ActiveHeading));
     grid->addWidget(LabelAKTIV, 0, 3, Qt::AlignCenter);
-    LabelDirPOS = label("LabelDirPOS", QStringLiteral("Direktorij PC -> Norvi"));
-    LabelDirSPR = label("LabelDirSPR", QStringLiteral("Direktorij Norvi -> PC"));
-    LabelProgOUT = label("LabelProgOUT", QStringLiteral("Program PC->Norvi"));
-    LabelProgIN = label("LabelProgIN", QStringLiteral("Program Norvi->PC"));
+    LabelDirPOS = label("LabelDirPOS", tr0(Text::SendDirectoryHeading));
+    LabelDirSPR = label("LabelDirSPR", tr0(Text::ReceiveDirectoryHeading));
+    LabelProgOUT = label("LabelProgOUT", tr0(Text::SendProgramHeading));
+    LabelProgIN = label("LabelProgIN", tr0(Text::ReceiveProgramHeading));
     TextDirOUT = named(new QLineEdit, "TextDirOUT");
     TextDirIN = named(new QLineEdit, "TextDirIN");
     TextProgOUT = named(new QLineEdit, "TextProgOUT");
@@ -179,10 +171,10 @@ void FormMain::buildWindow()
 
     // Identity and archiving.
     auto *flagsRow = new QHBoxLayout;
-    CheckIdVnos = checkBox("CheckIdVnos", QStringLiteral(" ID vnos"));
-    CheckIDpreverjanje = checkBox("CheckIDpreverjanje", QStringLiteral("ID preverjanje"));
-    CheckArhivaOut = checkBox("CheckArhivaOut", QStringLiteral("Arh. PC->Norvi"));
-    CheckArhivaIN = checkBox("CheckArhivaIN", QStringLiteral("N->P"));
+    CheckIdVnos = checkBox("CheckIdVnos", tr0(Text::IdentityEntryBox));
+    CheckIDpreverjanje = checkBox("CheckIDpreverjanje", tr0(Text::IdentityCheckBox));
+    CheckArhivaOut = checkBox("CheckArhivaOut", tr0(Text::ArchiveSendBox));
+    CheckArhivaIN = checkBox("CheckArhivaIN", tr0(Text::ArchiveReceiveBox));
     for (QWidget *w : {static_cast<QWidget *>(CheckIdVnos), static_cast<QWidget *>(CheckIDpreverjanje),
                        static_cast<QWidget *>(CheckArhivaOut), static_cast<QWidget *>(CheckArhivaIN)})
         flagsRow->addWidget(w);
@@ -191,11 +183,11 @@ void FormMain::buildWindow()
 
     // File name, options and the commands.
     auto *fileGrid = new QGridLayout;
-    Label1 = label("Label1", QStringLiteral("Naziv datoteke"));
-    LabelOption = label("LabelOption", QStringLiteral("Parametri"));
+    Label1 = label("Label1", tr0(Text::FileNameHeading));
+    LabelOption = label("LabelOption", tr0(Text::OptionsHeading));
     TextFileName = named(new QLineEdit, "TextFileName");
     TextOptions = named(new QLineEdit, "TextOptions");
-    CmdFilek = named(new QPushButton(QStringLiteral("(file)")), "CmdFilek");
+    CmdFilek = named(new QPushButton(tr0(Text::TerminalNameButton)), "CmdFilek");
     fileGrid->addWidget(Label1, 0, 0);
     fileGrid->addWidget(TextFileName, 0, 1);
     fileGrid->addWidget(CmdFilek, 0, 2);
@@ -204,10 +196,10 @@ void FormMain::buildWindow()
     outer->addLayout(fileGrid);
 
     auto *commandRow = new QHBoxLayout;
-    CommandDownload = named(new QPushButton(QStringLiteral("&PC -> Norvi")), "CommandDownload");
-    CommandUpload = named(new QPushButton(QStringLiteral("&Norvi -> PC")), "CommandUpload");
-    CommandExec = named(new QPushButton(QStringLiteral("TESTNI GUMBEK")), "CommandExec");
-    CmdIZLAZ = named(new QPushButton(QStringLiteral("IZHOD")), "CmdIZLAZ");
+    CommandDownload = named(new QPushButton(tr0(Text::SendButton)), "CommandDownload");
+    CommandUpload = named(new QPushButton(tr0(Text::ReceiveButton)), "CommandUpload");
+    CommandExec = named(new QPushButton(tr0(Text::WakeTestButton)), "CommandExec");
+    CmdIZLAZ = named(new QPushButton(tr0(Text::ExitButton)), "CmdIZLAZ");
     commandRow->addWidget(CommandDownload);
     commandRow->addWidget(CommandUpload);
     commandRow->addWidget(CommandExec);
@@ -217,12 +209,12 @@ void FormMain::buildWindow()
 
     // The log and the status lines.
     auto *logHead = new QHBoxLayout;
-    LabelLog = label("LabelLog", QStringLiteral("Dnevnik (LOG.txt)"));
+    LabelLog = label("LabelLog", tr0(Text::LogHeading));
     LabelLog->setAutoFillBackground(true);
     ProgressBar1 = named(new QProgressBar, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setVisible(false);
-    lblIZPIS = label("lblIZPIS", QStringLiteral("- "));
+    lblIZPIS = label("lblIZPIS", tr0(Text::StatusPlaceholder));
     logHead->addWidget(LabelLog);
     logHead->addWidget(ProgressBar1, 1);
     logHead->addStretch();
@@ -233,10 +225,10 @@ void FormMain::buildWindow()
     outer->addWidget(TextLog, 1);
 
     auto *statusRow = new QHBoxLayout;
-    lblProgPath = label("lblProgPath", QStringLiteral("- "));
-    Label2 = label("Label2", QStringLiteral("DLL Ver.:"));
-    LabelDllVersion = label("LabelDllVersion", QStringLiteral("DLL Version"));
-    Label3 = label("Label3", QStringLiteral("verzija"));
+    lblProgPath = label("lblProgPath", tr0(Text::StatusPlaceholder));
+    Label2 = label("Label2", tr0(Text::EngineVersionHeading));
+    LabelDllVersion = label("LabelDllVersion", tr0(Text::EngineVersionPlaceholder));
+    Label3 = label("Label3", tr0(Text::ProgramVersionPlaceholder));
     statusRow->addWidget(lblProgPath, 1);
     statusRow->addWidget(Label2);
     statusRow->addWidget(LabelDllVersion);
@@ -244,17 +236,17 @@ void FormMain::buildWindow()
     outer->addLayout(statusRow);
 
     // Menus.
-    mnuJezik = named(menuBar()->addMenu(QStringLiteral("&Jezik")), "mnuJezik");
-    mnuSLO = named(mnuJezik->addAction(QStringLiteral("&Slovenscina")), "mnuSLO");
-    mnuCRO = named(mnuJezik->addAction(QStringLiteral("&Hrvascina")), "mnuCRO");
+    mnuJezik = named(menuBar()->addMenu(tr0(Text::LanguageMenu)), "mnuJezik");
+    mnuSLO = named(mnuJezik->addAction(tr0(Text::SlovenianMenu)), "mnuSLO");
+    mnuCRO = named(mnuJezik->addAction(tr0(Text::CroatianMenuAtStart)), "mnuCRO");
     mnuSLO->setCheckable(true);
     mnuCRO->setCheckable(true);
     mnuSLO->setChecked(true);
-    menuPOMOC = named(menuBar()->addMenu(QStringLiteral("&Pomoc")), "menuPOMOC");
-    mnuNAV = named(menuPOMOC->addAction(QStringLiteral("&Navodila")), "mnuNAV");
-    mnuLOG = named(menuPOMOC->addAction(QStringLiteral("&Log")), "mnuLOG");
-    menuPROG = named(menuPOMOC->addAction(QStringLiteral("&O programu")), "menuPROG");
-    Update = named(menuPOMOC->addAction(QStringLiteral("&Posodobi program")), "Update");
+    menuPOMOC = named(menuBar()->addMenu(tr0(Text::HelpMenu)), "menuPOMOC");
+    mnuNAV = named(menuPOMOC->addAction(tr0(Text::InstructionsMenu)), "mnuNAV");
+    mnuLOG = named(menuPOMOC->addAction(tr0(Text::LogMenu)), "mnuLOG");
+    menuPROG = named(menuPOMOC->addAction(tr0(Text::AboutMenu)), "menuPROG");
+    Update = named(menuPOMOC->addAction(tr0(Text::UpdateMenu)), "Update");
 
     TimerWKP = named(new QTimer(this), "TimerWKP");
     TimerWKP->setInterval(30);
@@ -318,6 +310,12 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
 
 void FormMain::closeEvent(QCloseEvent *event)
 {
+    // Wake-up mode answers a close at its next look at the line.
+    if (m_closeDeferred) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     Form_Unload();
 }
@@ -359,10 +357,11 @@ void FormMain::Form_Load()
     // 1. Fresh flags. The program directory is known before anything can be
     //    reported, so that every message reaches its log.
     m_messages.suppressBoxes = false;
-    wakeUp = false;
+    runState().wakeUp = false;
     startup = false;
-    programDir = programDirectory();
-    m_messages.context.programDir = programDir;
+    options().programDir = programDirectory();
+    m_messages.programDir = options().programDir;
+    const QString &programDir = options().programDir;
 
     try {
         // 2. Stored settings through the controls' own handlers.
@@ -398,13 +397,13 @@ void FormMain::Form_Load()
 
         // 5. Directories and port options.
         lblProgPath->setText(programDir);
-        archiveDir = programDir + QStringLiteral("ARHIV/");
+        options().archiveDir = programDir + QStringLiteral("ARHIV/");
         infraredItem = QStringLiteral("+I\"libZumoeesi.so\" ");
         ZapisPODATKOV();
 
         // 6.
         if (wrongSetting) {
-            m_messages.IzpisNAPAK(2);
+            m_messages.IzpisNAPAK(Msg::SettingsWrong);
             Form_Unload();
         }
 
@@ -412,7 +411,7 @@ void FormMain::Form_Load()
         disableEmptyActiveBoxes();
 
         // 8.
-        Label3->setText(QStringLiteral("Ver.:%1.%2.%3")
+        Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral("%1.%2.%3")
                             .arg(DALVEX_VERSION_MAJOR)
                             .arg(DALVEX_VERSION_MINOR)
                             .arg(DALVEX_VERSION_PATCH));
@@ -420,18 +419,17 @@ void FormMain::Form_Load()
         // 9. The engine answers, or the program cannot do its job.
         const QString engineVersion = CallGetZumoDllVersion();
         if (engineVersion.isEmpty()) {
-            m_messages.IzpisNAPAK(3);
+            m_messages.IzpisNAPAK(Msg::EngineMissing);
             Form_Unload();
         }
-        LabelDllVersion->setText(QStringLiteral("Zumow32d.dll Ver ") + engineVersion);
+        LabelDllVersion->setText(tr0(Text::EngineVersionLabel) + engineVersion);
 
         // 10.
         SpremembaZASLONA(*this, language);
 
         // 11., 12.
         deleteIdentityFiles();
-        MakePath(archiveDir, QString());
-        archiveDir = programDir + QStringLiteral("ARHIV/");
+        m_runs->MakePath(options().archiveDir, QString());
 
         // 13.
         ProcessCommandLine();
@@ -446,9 +444,8 @@ void FormMain::Form_Load()
 
 void FormMain::showRunTimeFailure(const RunTimeFailure &failure)
 {
-    m_messages.context.errorNumber = failure.number;
-    m_messages.context.errorDescription = failure.description;
-    m_messages.IzpisNAPAK(4);
+    m_messages.IzpisNAPAK(Msg::StartUpFailure,
+                          {.errorNumber = failure.number, .errorDescription = failure.description});
 }
 
 void FormMain::Form_Unload()
@@ -466,8 +463,8 @@ void FormMain::deleteIdentityFiles()
 {
     // A file that is not there is fine; nothing else can go wrong here that
     // the operator could act on.
-    QFile::remove(programDir + QStringLiteral("ID.HAS"));
-    QFile::remove(programDir + QStringLiteral("id.dat"));
+    QFile::remove(options().programDir + QStringLiteral("ID.HAS"));
+    QFile::remove(options().programDir + QStringLiteral("id.dat"));
 }
 
 bool FormMain::anotherCopyRunning()
@@ -487,28 +484,18 @@ bool FormMain::anotherCopyRunning()
 
 void FormMain::ProcessCommandLine()
 {
-    // 1. Item 0: the program itself.
+    // Item 0 is the program itself.
     const QString exe = QCoreApplication::applicationFilePath();
-    items = QStringList{exe.isEmpty() ? QStringLiteral("Dalvex") : QFileInfo(exe).absolutePath() + QLatin1Char('/')
-                                                                          + QFileInfo(exe).completeBaseName()};
-
-    // 2. Blank-separated items, a run of blanks counting as one; no quoting.
-    QString rest = commandLine.trimmed() + QLatin1Char(' ');
-    for (;;) {
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        if (blank <= 0)
-            break;
-        items.append(rest.left(blank));
-        rest = rest.mid(blank + 1);
-        qsizetype lead = 0;
-        while (lead < rest.size() && rest.at(lead) == QLatin1Char(' '))
-            ++lead;
-        rest = rest.mid(lead);
-    }
+    RunState &state = runState();
+    state.items = commandItems(exe.isEmpty() ? QStringLiteral("Dalvex")
+                                            : QFileInfo(exe).absolutePath() + QLatin1Char('/')
+                                                  + QFileInfo(exe).completeBaseName(),
+                               commandLine);
+    QStringList &items = state.items;
     const qsizetype count = items.size() - 1;
 
     if (count > 4) {
-        m_messages.IzpisNAPAK(14);
+        m_messages.IzpisNAPAK(Msg::TooManyItems);
         if (!m_messages.suppressBoxes)
             Form_Unload();
         return;
@@ -516,27 +503,32 @@ void FormMain::ProcessCommandLine()
     if (count >= 2) {
         const int mask = toWholeNumber(items[2]);
         ApplyCycleMask(mask >= 0 ? mask : 0);
-        listMode = true;
+        state.listMode = true;
         items[1] = items[1].toUpper();
-        listPath = programDir + items[1];
-        const QString type = items[1].right(3);
-        if (type == QLatin1String("VEN")) {
-            CommandDownload_Click();
-        } else if (type == QLatin1String("NOT")) {
-            CommandUpload_Click();
-        } else if (type == QLatin1String("KRG")) {
-            DelajKroge();
-        } else if (type == QLatin1String("WKP")) {
-            wakeCyclePath = listPath.left(listPath.size() - 3) + QStringLiteral("KRG");
-            wakeUp = true;
-            DelajWakeUp();
-        } else {
-            m_messages.IzpisNAPAK(15);
+        state.listPath = options().programDir + items[1];
+        switch (runKindOf(items[1])) {
+        case RunKind::Send:
+            m_runs->send({});
+            break;
+        case RunKind::Receive:
+            m_runs->receive({});
+            break;
+        case RunKind::Cycle:
+            m_runs->DelajKroge();
+            break;
+        case RunKind::WakeUp:
+            state.wakeCyclePath = state.listPath.left(state.listPath.size() - 3) + QStringLiteral("KRG");
+            state.wakeUp = true;
+            m_runs->DelajWakeUp();
+            break;
+        case RunKind::Unknown:
+            m_messages.IzpisNAPAK(Msg::WrongListType);
+            break;
         }
         Form_Unload();
     }
     if (count == 1) {
-        m_messages.IzpisNAPAK(32);
+        m_messages.IzpisNAPAK(Msg::OneItemOnly);
         Form_Unload();
     }
     ApplyCycleMask(0);
@@ -548,11 +540,11 @@ void FormMain::Update_Click()
 {
     // Whether the updater could be started is not this program's concern: it
     // ends either way, so the updater can replace it.
-    QProcess::startDetached(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    startUnwaited(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
     Form_Unload();
 }
 
-void FormMain::TimerWKP_Timer() { wakeLine.write(QStringLiteral("WAKE")); }
+void FormMain::TimerWKP_Timer() { m_runs->callTerminal(); }
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -630,36 +622,36 @@ bool FormMain::loadSettings()
     else
         wrong = true;
 
-    dirSend = scramble(load("sPD", QString()));
-    TextDirOUT->setText(dirSend);
-    sPA = load("sPA", kOff);
-    applyFlag(CheckPosACTIVE, sPA, &FormMain::CheckPosACTIVE_Click);
-    dirReceive = scramble(load("sSD", QString()));
-    TextDirIN->setText(dirReceive);
-    sSA = load("sSA", kOff);
-    applyFlag(CheckSprACTIVE, sSA, &FormMain::CheckSprACTIVE_Click);
-    sID = load("sID", kOff);
-    applyFlag(CheckIdVnos, sID, &FormMain::CheckIdVnos_Click);
-    programReceive = scramble(load("sSP", QString()));
-    TextProgIN->setText(programReceive);
-    sSPA = load("sSPA", kOff);
-    applyFlag(CheckProgInACT, sSPA, &FormMain::CheckProgInACT_Click);
-    programSend = scramble(load("sPP", QString()));
-    TextProgOUT->setText(programSend);
-    sPPA = load("sPPA", kOff);
-    applyFlag(CheckProgOutACT, sPPA, &FormMain::CheckProgOutACT_Click);
+    options().dirSend = scramble(load("sPD", QString()));
+    TextDirOUT->setText(options().dirSend);
+    options().sPA = load("sPA", kOff);
+    applyFlag(CheckPosACTIVE, options().sPA, &FormMain::CheckPosACTIVE_Click);
+    options().dirReceive = scramble(load("sSD", QString()));
+    TextDirIN->setText(options().dirReceive);
+    options().sSA = load("sSA", kOff);
+    applyFlag(CheckSprACTIVE, options().sSA, &FormMain::CheckSprACTIVE_Click);
+    options().sID = load("sID", kOff);
+    applyFlag(CheckIdVnos, options().sID, &FormMain::CheckIdVnos_Click);
+    options().programReceive = scramble(load("sSP", QString()));
+    TextProgIN->setText(options().programReceive);
+    options().sSPA = load("sSPA", kOff);
+    applyFlag(CheckProgInACT, options().sSPA, &FormMain::CheckProgInACT_Click);
+    options().programSend = scramble(load("sPP", QString()));
+    TextProgOUT->setText(options().programSend);
+    options().sPPA = load("sPPA", kOff);
+    applyFlag(CheckProgOutACT, options().sPPA, &FormMain::CheckProgOutACT_Click);
 
-    sIDp = load("sIDp", kOff);
-    if (sIDp == kOn && sID == kOn) {
+    options().sIDp = load("sIDp", kOff);
+    if (options().sIDp == kOn && options().sID == kOn) {
         CheckIDpreverjanje->setEnabled(true);
         applyFlag(CheckIDpreverjanje, kOn, &FormMain::CheckIDpreverjanje_Click);
-    } else if (sIDp == kOff && sID == kOn) {
+    } else if (options().sIDp == kOff && options().sID == kOn) {
         CheckIDpreverjanje->setEnabled(true);
         CheckIDpreverjanje->setChecked(false);
     } else {
         CheckIDpreverjanje->setChecked(false);
         CheckIDpreverjanje->setEnabled(false);
-        sIDp = kOff;
+        options().sIDp = kOff;
     }
 
     const QString storedArchiveIn = load("sRZI", kOff);
@@ -678,21 +670,12 @@ bool FormMain::loadSettings()
     if (!posY.isEmpty())
         toWholeNumber(posY);
 
-    updateMessageContext();
     return wrong;
-}
-
-void FormMain::updateMessageContext()
-{
-    m_messages.language = language;
-    m_messages.context.programSend = programSend;
-    m_messages.context.programReceive = programReceive;
 }
 
 void FormMain::ZapisPODATKOV()
 {
-    portOptions = (infrared == 1 ? infraredItem : QString())
-                  + QStringLiteral("+p%1 +b%2 ").arg(port).arg(speed);
+    options().portOptions = portOptionsText(infrared == 1, infraredItem, port, speed);
 }
 
 void FormMain::OptCom_Click(int index)
@@ -741,10 +724,10 @@ void FormMain::activeClicked(QCheckBox *box, QString &flag, const QString &key)
     ApplyCycleMask(0);
 }
 
-void FormMain::CheckPosACTIVE_Click() { activeClicked(CheckPosACTIVE, sPA, QStringLiteral("sPA")); }
-void FormMain::CheckSprACTIVE_Click() { activeClicked(CheckSprACTIVE, sSA, QStringLiteral("sSA")); }
-void FormMain::CheckProgOutACT_Click() { activeClicked(CheckProgOutACT, sPPA, QStringLiteral("sPPA")); }
-void FormMain::CheckProgInACT_Click() { activeClicked(CheckProgInACT, sSPA, QStringLiteral("sSPA")); }
+void FormMain::CheckPosACTIVE_Click() { activeClicked(CheckPosACTIVE, options().sPA, QStringLiteral("sPA")); }
+void FormMain::CheckSprACTIVE_Click() { activeClicked(CheckSprACTIVE, options().sSA, QStringLiteral("sSA")); }
+void FormMain::CheckProgOutACT_Click() { activeClicked(CheckProgOutACT, options().sPPA, QStringLiteral("sPPA")); }
+void FormMain::CheckProgInACT_Click() { activeClicked(CheckProgInACT, options().sSPA, QStringLiteral("sSPA")); }
 
 void FormMain::CheckPosVNOS_Click() { editModeClicked(m_editRows[0]); }
 void FormMain::CheckSprVNOS_Click() { editModeClicked(m_editRows[1]); }
@@ -801,7 +784,6 @@ void FormMain::editModeClicked(EditRow &row)
     }
     *row.value = text;
     m_settings.write(row.key, scramble(text));
-    updateMessageContext();
 }
 
 void FormMain::disableEmptyActiveBoxes()
@@ -814,23 +796,23 @@ void FormMain::disableEmptyActiveBoxes()
 void FormMain::CheckIdVnos_Click()
 {
     if (CheckIdVnos->isChecked()) {
-        sID = kOn;
+        options().sID = kOn;
         CheckIDpreverjanje->setEnabled(true);
     } else {
-        sID = kOff;
+        options().sID = kOff;
         CheckIDpreverjanje->setEnabled(false);
         CheckIDpreverjanje->setChecked(false);
-        sIDp = kOff;
+        options().sIDp = kOff;
         m_settings.write(QStringLiteral("sIDp"), kOff);
     }
-    m_settings.write(QStringLiteral("sID"), sID);
+    m_settings.write(QStringLiteral("sID"), options().sID);
     ApplyCycleMask(0);
 }
 
 void FormMain::CheckIDpreverjanje_Click()
 {
-    sIDp = flagText(CheckIDpreverjanje->isChecked());
-    m_settings.write(QStringLiteral("sIDp"), sIDp);
+    options().sIDp = flagText(CheckIDpreverjanje->isChecked());
+    m_settings.write(QStringLiteral("sIDp"), options().sIDp);
     ApplyCycleMask(0);
 }
 
@@ -838,12 +820,12 @@ void FormMain::archiveClicked(QCheckBox *box, bool &flag, const QString &key)
 {
     flag = box->isChecked();
     if (!startup)
-        m_messages.IzpisNAPAK(flag ? 37 : 38);
+        m_messages.IzpisNAPAK(flag ? Msg::ArchivingOn : Msg::ArchivingOff);
     m_settings.write(key, flagText(flag));
 }
 
-void FormMain::CheckArhivaIN_Click() { archiveClicked(CheckArhivaIN, archiveReceive, QStringLiteral("sRZI")); }
-void FormMain::CheckArhivaOut_Click() { archiveClicked(CheckArhivaOut, archiveSend, QStringLiteral("sRZO")); }
+void FormMain::CheckArhivaIN_Click() { archiveClicked(CheckArhivaIN, options().archiveReceive, QStringLiteral("sRZI")); }
+void FormMain::CheckArhivaOut_Click() { archiveClicked(CheckArhivaOut, options().archiveSend, QStringLiteral("sRZO")); }
 
 void FormMain::TextFileName_DblClick()
 {
@@ -857,7 +839,7 @@ void FormMain::TextOptions_DblClick()
     TextOptions->setSelection(0, static_cast<int>(TextOptions->text().size()));
 }
 
-void FormMain::CmdFilek_Click() { TextFileName->setText(QStringLiteral("(file)")); }
+void FormMain::CmdFilek_Click() { TextFileName->setText(tr0(Text::TerminalNameButton)); }
 
 // ---------------------------------------------------------------------------
 // Language and help menu
@@ -867,12 +849,13 @@ void FormMain::setLanguageMenu(int newLanguage, bool chosenInMenu)
 {
     language = newLanguage;
     m_messages.language = newLanguage;
+    options().language = newLanguage;
     mnuSLO->setChecked(newLanguage == 0);
     mnuCRO->setChecked(newLanguage == 1);
     // Choosing Croatian in the menu takes the access key from the Slovenian
     // entry; a stored choice keeps it.
-    mnuSLO->setText(newLanguage == 1 && chosenInMenu ? QStringLiteral("Slovenscina") : QStringLiteral("&Slovenscina"));
-    mnuCRO->setText(QStringLiteral("&Hrvatski"));
+    mnuSLO->setText(newLanguage == 1 && chosenInMenu ? tr0(Text::SlovenianMenuWithoutKey) : tr0(Text::SlovenianMenu));
+    mnuCRO->setText(tr0(Text::CroatianMenu));
 }
 
 void FormMain::mnuCRO_Click()
@@ -889,8 +872,8 @@ void FormMain::mnuSLO_Click()
     SpremembaZASLONA(*this, language);
 }
 
-void FormMain::mnuLOG_Click() { openLogViewer(this, programDir, language); }
-void FormMain::mnuNAV_Click() { openInstructions(this, programDir, language); }
+void FormMain::mnuLOG_Click() { openLogViewer(this, options().programDir, language); }
+void FormMain::mnuNAV_Click() { openInstructions(this, options().programDir, language); }
 void FormMain::menuPROG_Click() { openAbout(this); }
 
 // ---------------------------------------------------------------------------
@@ -910,24 +893,101 @@ int FormMain::currentMask() const
     return mask;
 }
 
-void FormMain::ApplyCycleMask(int mask)
+void FormMain::ApplyCycleMask(int mask) { m_runs->applyCycleMask(mask); }
+
+void FormMain::showCycleMask(int mask, int markedMask)
 {
-    if (mask > 0) {
-        const std::array<std::tuple<int, QString *, QCheckBox *>, 6> bits{{
-            {kMaskIdEntry, &sID, CheckIdVnos},
-            {kMaskIdCheck, &sIDp, CheckIDpreverjanje},
-            {kMaskDirSend, &sPA, CheckPosACTIVE},
-            {kMaskProgramSend, &sPPA, CheckProgOutACT},
-            {kMaskDirReceive, &sSA, CheckSprACTIVE},
-            {kMaskProgramReceive, &sSPA, CheckProgInACT},
-        }};
-        for (const auto &[bit, flag, box] : bits) {
-            const bool on = (mask & bit) != 0;
-            *flag = flagText(on);
-            box->setStyleSheet(on ? QStringLiteral("QCheckBox { background-color: #ff0000; }") : QString());
-        }
-    }
+    // The boxes of the last mask > 0 are red; the label shows the window's
+    // own mask beside the one applied.
+    const std::array<std::pair<int, QCheckBox *>, 6> bits{{
+        {kMaskIdEntry, CheckIdVnos},
+        {kMaskIdCheck, CheckIDpreverjanje},
+        {kMaskDirSend, CheckPosACTIVE},
+        {kMaskProgramSend, CheckProgOutACT},
+        {kMaskDirReceive, CheckSprACTIVE},
+        {kMaskProgramReceive, CheckProgInACT},
+    }};
+    for (const auto &[bit, box] : bits)
+        box->setStyleSheet((markedMask & bit) != 0 ? QStringLiteral("QCheckBox { background-color: #ff0000; }")
+                                                   : QString());
     lblIZPIS->setText(QStringLiteral("%1/%2").arg(currentMask()).arg(mask));
 }
+
+// ---------------------------------------------------------------------------
+// Transfer runs: the fields' values go with the call
+// ---------------------------------------------------------------------------
+
+RunRequest FormMain::fieldRequest() const { return {TextFileName->text(), TextOptions->text()}; }
+
+void FormMain::CommandDownload_Click() { m_runs->send(fieldRequest()); }
+void FormMain::CommandUpload_Click() { m_runs->receive(fieldRequest()); }
+
+void FormMain::CommandExec_Click()
+{
+    CommandExec->setEnabled(false);
+    TextFileName->setText(m_runs->wakeTest());
+    CommandExec->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// RunHost
+// ---------------------------------------------------------------------------
+
+QString FormMain::ask(const QString &prompt, const QString &title) { return inputBox(this, prompt, title); }
+
+void FormMain::showPlainBox(const QString &title, const QString &text)
+{
+    if (m_messages.batchMode) {
+        appendTextLog(title + QLatin1Char('\n') + text + QLatin1Char('\n'));
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void FormMain::processEvents() { QCoreApplication::processEvents(); }
+
+void FormMain::showProgramWait(const QString &caption, int percent)
+{
+    if (percent < 0) {
+        if (m_programWaitShown) {
+            LabelLog->setPalette(m_savedLogPalette);
+            LabelLog->setText(m_savedLogCaption);
+            ProgressBar1->setVisible(false);
+            m_programWaitShown = false;
+        }
+        return;
+    }
+    if (!m_programWaitShown) {
+        m_savedLogCaption = LabelLog->text();
+        m_savedLogPalette = LabelLog->palette();
+        QPalette red = m_savedLogPalette;
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        LabelLog->setPalette(red);
+        ProgressBar1->setValue(percent);
+        ProgressBar1->setVisible(true);
+        LabelLog->setText(caption);
+        m_programWaitShown = true;
+        return;
+    }
+    ProgressBar1->setValue(percent);
+}
+
+void FormMain::enterWakeUpMode()
+{
+    CommandDownload->setEnabled(false);
+    CommandUpload->setEnabled(false);
+    CmdIZLAZ->setEnabled(false);
+}
+
+void FormMain::setWakeTimer(bool calling)
+{
+    if (calling)
+        TimerWKP->start();
+    else
+        TimerWKP->stop();
+}
+
+void FormMain::deferClose(bool deferred) { m_closeDeferred = deferred; }
 
 } // namespace dalvex

@@ -1,7 +1,6 @@
-// FormMain: the operator's main window. It is the settings form (every
-// control stores its setting the moment it changes), the start-up and the
-// only way out of the program, and the owner of the state the transfer runs
-// share.
+// FormMain: the operator's main window. It builds the controls, stores each
+// setting the moment its control changes, and hands every run to Runs with
+// the values of its fields; the runs reach it back through RunHost.
 //
 //   Form_Load        start-up: settings -> single instance -> show -> engine
 //                    check -> language -> command line (an unattended run
@@ -16,12 +15,14 @@
 // A second copy ends at once with exit code 2.
 #pragma once
 
+#include "command_line.h"
 #include "line_split.h"
 #include "messages.h"
+#include "runs.h"
 #include "settings_store.h"
-#include "wake_line.h"
 
 #include <QMainWindow>
+#include <QPalette>
 #include <QStringList>
 
 #include <array>
@@ -43,30 +44,16 @@ class QTimer;
 
 namespace dalvex {
 
-// Thrown by Form_Unload when the process-ending hook returns (tests keep the
-// process alive that way); never reaches the event loop in the program.
-struct ProgramEnd {
-    int exitCode;
-};
-
-// A run-time failure of start-up, sorted by the start-up failure rule.
-struct RunTimeFailure {
-    enum class Kind { FileNotFound, InvalidArgument, TypeMismatch, Other };
-    Kind kind;
-    int number;          // the number the error report quotes
-    QString description;
-};
-
 inline constexpr int kExitSecondCopy = 2;
 
-// A run-time failure inside a transfer run (transfer_commands.cpp).
-struct RunError;
+// Makes the runs of a window; tests hand in runs that record.
+using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
 
-class FormMain : public QMainWindow, public MessageSink {
+class FormMain : public QMainWindow, public RunHost {
     Q_OBJECT
 
 public:
-    explicit FormMain(QWidget *parent = nullptr);
+    explicit FormMain(const RunsFactory &makeRuns = {}, QWidget *parent = nullptr);
     ~FormMain() override;
 
     // --- start-up and shutdown -------------------------------------------
@@ -76,7 +63,6 @@ public:
     void CmdIZLAZ_Click();
     void Update_Click();
     void TimerWKP_Timer();
-    QString MakePath(const QString &base, const QString &sub);
 
     // The argument text of the command line (main joins the arguments with
     // one blank; items are never quoted).
@@ -116,61 +102,35 @@ public:
     void mnuNAV_Click();
     void menuPROG_Click();
 
-    // --- transfer runs (filled in by the transfer commands) -------------------
-    virtual void CommandDownload_Click();
-    virtual void CommandUpload_Click();
-    virtual void CommandExec_Click();
-    virtual void DelajKroge();
-    virtual void DelajWakeUp();
+    // --- transfer runs ------------------------------------------------------
+    void CommandDownload_Click();
+    void CommandUpload_Click();
+    void CommandExec_Click();
     // Mask > 0 sets the six run flags from its bits and marks their boxes red;
     // 0 keeps the window's settings. Either way lblIZPIS shows
     // "<mask of the check boxes>/<mask>".
     void ApplyCycleMask(int mask);
     int currentMask() const;
 
-    // --- run state of the transfer runs -----------------------------------
-    QString workDirSend;             // working directories, ending in "/"
-    QString workDirReceive;
-    QString idEntered;               // terminal identity as entered (upper case)
-    QString idRead;                  // terminal identity as read from the terminal
-    QString portOverride;            // "COM3" from the command line, or empty
-    QString extraOptions;            // " +F10,5,3" for a received data file, or empty
-    QString reportedName;            // the engine's name of the last transfer
-    bool waitingForProgram = false;  // a started office program is waited for
+    Runs &runs() { return *m_runs; }
+    RunOptions &options() { return m_runs->options; }
+    RunState &runState() { return m_runs->state; }
 
-    // Port options with the port override applied ("COM3" -> "+p3").
-    void applyPortOverride();
-    // One engine transfer; direction 1 sends, 2 receives. Sets reportedName
-    // unless the engine is missing (-1).
-    int runEngine(const QString &options, int direction);
-    // Pauses `count` times for `each` ms, processing window events after each.
-    void pauseWithEvents(int count, int eachMs);
-
-    // The wake test's repeats of "WAKE"; tests bound it.
-    int wakeTestRepeats = 90000;
-
-    // --- terminal identity check (identity_check.cpp) -----------------------
-    // Mode 1 sends the entered identity and compares the terminal's answer;
-    // mode 2 takes the identity from "id.dat". A failure ends the program.
-    void CheckTerminalId(int mode);
-
-    // --- office programs (program_handoff.cpp) -----------------------------
-    // Copies (when the own-directory flag of the direction is on), starts the
-    // program with the working directory and the identity, and waits for its
-    // end while the window stays live. False when it could not be copied or
-    // started (the message is shown; the run ends).
-    bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
-
-    // --- archiving (archive.cpp) --------------------------------------------
-    void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
-    void Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,
-                 const QString &kojiCas);
-    bool archiveLogFile = false;     // set only while the log file is archived
-
-    // --- MessageSink -------------------------------------------------------
+    // --- RunHost -------------------------------------------------------------
     void appendTextLog(const QString &text) override;
     void showMessageBox(const QString &title, const QString &text, MessageIcon icon) override;
     void beep() override;
+    QString ask(const QString &prompt, const QString &title) override;
+    void showPlainBox(const QString &title, const QString &text) override;
+    void processEvents() override;
+    QWidget *engineOwner() override { return this; }
+    void showCycleMask(int mask, int markedMask) override;
+    void showProgramWait(const QString &caption, int percent) override;
+    void enterWakeUpMode() override;
+    void setWakeTimer(bool calling) override;
+    void deferClose(bool deferred) override;
+    bool closeRequested() const override { return m_closeRequested; }
+    [[noreturn]] void endProgram() override { Form_Unload(); }
 
     Messages &messages() { return m_messages; }
     SettingsStore &settings() { return m_settings; }
@@ -180,26 +140,12 @@ public:
     int speed = 115200;
     int infrared = 0;
     int language = 0;
-    QString dirSend, dirReceive, programSend, programReceive; // unscrambled
-    QString sPA, sSA, sID, sSPA, sPPA, sIDp;                    // flag texts
-    bool archiveReceive = false;
-    bool archiveSend = false;
     bool severalCopies = false;
     QString posX, posY;              // twips, decimal text
     QString infraredItem;            // +I"libZumoeesi.so" and a blank
-    QString portOptions;             // "+p1 +b115200 "
-    QString programDir;              // ends in "/"
-    QString archiveDir;              // programDir + "ARHIV/"
-    QStringList items;               // command-line items; [0] the program itself
-    bool listMode = false;
-    QString listPath;
-    bool wakeUp = false;
-    QString wakeCyclePath;
     bool startup = false;            // on while the settings are applied
 
-    LineSplitter splitter;
     Scrambler scrambler;
-    WakeLine wakeLine;
 
     // --- controls (object names as the window's design names them) ---------
     std::array<QRadioButton *, 16> OptCom{};
@@ -261,32 +207,21 @@ private:
     void applyFlag(QCheckBox *box, const QString &text, void (FormMain::*handler)());
     void showRunTimeFailure(const RunTimeFailure &failure);
 
-    // Transfer runs (transfer_commands.cpp).
-    enum class Direction { Send = 1, Receive = 2 };
-    void downloadRun();
-    void uploadRun();
-    // Steps 1 to 6 shared by both runs; false when the run ends.
-    bool prepareRun(Direction direction);
-    bool enterIdentity();
-    QString workingDirectory(Direction direction);
-    void processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules);
-    void copyReceivedFiles();
-    void readFieldDefinitions(const QString &namePart);
-    void transferOne(Direction direction, const QString &fileName, const QString &workDir);
-    void failRun(Direction direction, const RunError &error);
-    void showPlainBox(const QString &title, const QString &text);
+    RunRequest fieldRequest() const;
 
     SettingsStore m_settings;
     Messages m_messages{*this};
+    std::unique_ptr<Runs> m_runs;
+    bool m_closeDeferred = false;
+    bool m_closeRequested = false;
+    QString m_savedLogCaption;       // LabelLog's caption while a program is waited for
+    QPalette m_savedLogPalette;
+    bool m_programWaitShown = false;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
 };
 
 // The speed of each OptHITROST index.
 inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
-
-// Text to a whole number the way the start-up reads stored numbers and the
-// option mask: surrounding blanks allowed; anything else is a type failure.
-int toWholeNumber(const QString &text);
 
 } // namespace dalvex

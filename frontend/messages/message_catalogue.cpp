@@ -404,7 +404,7 @@ QString expand(QStringView tpl, const Lookup &lookup)
     return out;
 }
 
-std::optional<QString> contextValue(QStringView name, const MessageContext &c)
+std::optional<QString> contextValue(QStringView name, const MessageArgs &c)
 {
     if (name == u"programSend")
         return c.programSend;
@@ -446,7 +446,7 @@ const CatalogueEntry *findCatalogueEntry(int number)
     return it != std::end(kCatalogue) && it->number == number ? &*it : nullptr;
 }
 
-QString catalogueText(const CatalogueEntry &entry, int language, const MessageContext &context)
+QString catalogueText(const CatalogueEntry &entry, int language, const MessageArgs &context)
 {
     // The report body is itself a template; splice it in before the values
     // so that a description holding "{...}" is never expanded.
