@@ -4,7 +4,6 @@
 #include "options.h"
 #include "port/ir_adapter.h"
 #include "port/termios_link.h"
-#include "port/transfer_timer.h"
 #include "progress/progress_window.h"
 #include "protocol/receive_machine.h"
 #include "protocol/run_context.h"
@@ -12,6 +11,7 @@
 #include "result.h"
 #include "settings.h"
 #include "trace.h"
+#include "transfer_timer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,9 @@
 #include "output_files.h"
 
-#include "../options.h"
 #include "../result.h"
+
+#include "zumo/case_lookup.h"
+#include "zumo/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -116,7 +118,7 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
 {
     std::string text;
     char line[128];
-    text += "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n";
+    text += "* created by Orvanta for Windows95/NT DLL Version " ZUMO_ENGINE_VERSION "\r\n";
     text += "*   field definitions of the received file\r\n";
     text += "file\t" + fld.fileName + "\r\n";
     std::tm local{};
@@ -163,7 +165,7 @@ void ReceivedFile::discard()
 int ReceivedFile::open(const std::string &target, bool append)
 {
     discard();
-    m_target = engine::resolveCaseInsensitive(target);
+    m_target = resolveCaseInsensitive(target);
     m_directory = directoryPart(m_target);
     m_append = append;
     struct stat st {};
@@ -220,7 +222,7 @@ int ReceivedFile::commit(const FieldDefinition *fld)
     if (code == Er_NOERROR && fld != nullptr) {
         // Named as the system formed the received name, not as an older
         // file of another case is spelt.
-        fldPath = engine::resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
+        fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
                                                  ".FLD");
         const std::time_t modified = st.st_mtime;
         const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));

@@ -3,11 +3,12 @@
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
-#include "../options.h"
 #include "../result.h"
 
+#include "zumo/ascii.h"
+#include "zumo/name83.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -38,15 +39,6 @@ constexpr int kForeignTerminal = 40;
 
 bool startsName(std::uint8_t c) { return isNameFieldChar(c) && c != '-'; }
 
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool sameText(const std::string &a, const std::string &b) { return upper(a) == upper(b); }
-
 // The 12-character name field: a name of up to 8, an optional extension of
 // up to 4 with its dot, then only blanks; then the 8.3 rule, which also
 // upper-cases both parts.
@@ -68,7 +60,7 @@ bool splitNameField(const std::uint8_t *field, std::string &name, std::string &e
     for (; i < kNameLength; ++i)
         if (field[i] != kSpace)
             return false;
-    return engine::applyFileNameRule(name, extension) == engine::Er_NOERROR;
+    return applyFileNameRule(name, extension) == 0;
 }
 
 std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
@@ -165,13 +157,13 @@ int pkt_chk_cont(UploadRun &run)
         return engine::Er_RCVHEADER;
     const FileType receivedType = engine::fileTypeOf(extension);
 
-    if (sameText(run.pcName + run.pcExtension, "(file)")) {
+    if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
         s.name = name;
         s.extension = extension;
     } else {
         std::string pcName = run.pcName;
         std::string pcExtension = run.pcExtension;
-        if (engine::applyFileNameRule(pcName, pcExtension) != engine::Er_NOERROR)
+        if (applyFileNameRule(pcName, pcExtension) != 0)
             return engine::Er_RCVHEADER;
         if (s.nameCheck && (pcName != name || pcExtension != extension))
             return engine::Er_WRONGFILE;

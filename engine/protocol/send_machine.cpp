@@ -1,10 +1,11 @@
 #include "send_machine.h"
 
 #include "../result.h"
-#include "../options.h"
 #include "block_text.h"
 #include "link_wait.h"
 #include "reply_scanner.h"
+
+#include "zumo/case_lookup.h"
 
 #include <array>
 #include <cerrno>

@@ -5,6 +5,8 @@
 #include "terminal.h"
 #include "trace.h"
 
+#include "zumo/version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +176,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (options.version) {
-        std::puts("norvisim 1.2.0");
+        std::puts("norvisim " ZUMO_VERSION);
         return 0;
     }
     if (!parsed.error.empty()) {

@@ -4,6 +4,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/number_field.h"
+#include "zumo/ascii.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,13 +17,6 @@ using namespace zumo::protocol;
 namespace {
 
 constexpr int kNakLimit = 10; // the PC gives up after ten NAKs as well
-
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string fitted(std::string text, std::size_t length, char filler)
 {
@@ -46,8 +40,8 @@ std::string prepareSendFile(const Options &options, SendFile &out)
     if (!readOk)
         return "cannot read " + options.sendFile;
 
-    const std::string base = upper(std::filesystem::path(options.sendFile).filename().string());
-    const std::string ext = upper(std::filesystem::path(options.sendFile).extension().string());
+    const std::string base = zumo::upperAscii(std::filesystem::path(options.sendFile).filename().string());
+    const std::string ext = zumo::upperAscii(std::filesystem::path(options.sendFile).extension().string());
     out.nameField = fitted(options.name.value_or(base), 12, ' ');
     out.displayName = out.nameField.substr(0, out.nameField.find_last_not_of(' ') + 1);
 

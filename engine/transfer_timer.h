@@ -9,7 +9,8 @@
 //   expired()     true once an armed period has passed; stays true until the
 //                 next restart. The flag changes only when a wait looks.
 // Time comes from an injected clock so tests can expire a time-out without
-// sleeping.
+// sleeping. It needs no device, so it lives in the engine core, where the
+// protocol machines can use it without seeing the port library.
 #pragma once
 
 #include <chrono>
