@@ -6,26 +6,24 @@ namespace zumo::port {
 
 TransferTimer::TransferTimer(Now now) : m_now(std::move(now)) {}
 
-int TransferTimer::start()
+void TransferTimer::start()
 {
     m_expired = true;
     m_armed = false;
     m_running = true;
-    return 0;
 }
 
-int TransferTimer::restart(unsigned ticks)
+void TransferTimer::restart(unsigned ticks)
 {
     m_running = true;
     if (ticks == 0) {
         m_armed = false;
         m_expired = true;
-        return 0;
+        return;
     }
     m_deadline = m_now() + ticks * kTick;
     m_expired = false;
     m_armed = true;
-    return 0;
 }
 
 void TransferTimer::stop() { m_running = false; }

@@ -27,8 +27,10 @@ public:
 
     explicit TransferTimer(Now now = &Clock::now);
 
-    int start();                 // 0 (74 cannot happen on this platform)
-    int restart(unsigned ticks); // 0
+    // Neither can fail: the timer is a deadline on a monotonic clock, not a
+    // system timer that could be refused.
+    void start();
+    void restart(unsigned ticks);
     void stop();
     bool expired();
 
