@@ -97,6 +97,8 @@ const RefusedCase kRefusedCases[] = {
     {"bad_header_name", {"--name", "BAD*NAME.TXT"}, "", "DATA.TXT", Er_RCVHEADER},
     {"bad_field_count", {"--header-fields", "00005"}, "", "DATA.TXT", Er_RCVHEADER},
     {"block_always_bad", {"--bad-crc", "2"}, "", "DATA.TXT", Er_RCVNAK},
+    // An acknowledged block sent again and again counts like a refused one.
+    {"block_repeated_endlessly", {"--repeat-block", "2:1000"}, "", "DATA.TXT", Er_RCVNAK},
 };
 
 class ReceiveRefused : public ReceiveFromTerminal, public testing::WithParamInterface<RefusedCase> {};
