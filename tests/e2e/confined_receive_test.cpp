@@ -38,21 +38,10 @@ Snapshot snapshot(const fs::path &dir)
     return s;
 }
 
-bool holdsTemporary(const fs::path &dir)
-{
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind(".zumo-", 0) == 0)
-            return true;
-    return false;
-}
+bool holdsTemporary(const fs::path &dir) { return !temporaryFiles(dir).empty(); }
 
 class ConfinedReceive : public EngineRun {
 protected:
-    fs::path pcDir()
-    {
-        fs::create_directories(dir() / "pc");
-        return dir() / "pc";
-    }
     fs::path outside() const { return dir() / "outside.txt"; }
     // The terminal sends two records under `announced`.
     void startAnnouncing(const std::string &announced, std::vector<std::string> extra = {})

@@ -25,16 +25,6 @@ using namespace zumo::engine;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> temporaries(const fs::path &dir)
-{
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind(".zumo-", 0) == 0)
-            names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A program run in the background; killed and reaped if the test ends first.
 class Child {
 public:
@@ -88,11 +78,6 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::seconds most)
 
 class KilledRun : public EngineRun {
 protected:
-    fs::path pcDir()
-    {
-        fs::create_directories(dir() / "pc");
-        return dir() / "pc";
-    }
     fs::path terminalFile()
     {
         fs::create_directories(dir() / "t");
@@ -114,7 +99,7 @@ TEST_P(SignalDuringReceive, AbortsCleansUpAndFreesThePort)
     const fs::path pc = pcDir();
     ASSERT_TRUE(waitFor(
         [&] {
-            const auto temps = temporaries(pc);
+            const auto temps = temporaryFiles(pc);
             std::error_code ec;
             return !temps.empty() && fs::file_size(pc / temps.front(), ec) > 0 && !ec;
         },
@@ -123,7 +108,7 @@ TEST_P(SignalDuringReceive, AbortsCleansUpAndFreesThePort)
 
     zumow.signal(GetParam());
     EXPECT_EQ(zumow.wait(std::chrono::seconds(10)), Er_ABORT);
-    EXPECT_TRUE(temporaries(pc).empty());
+    EXPECT_TRUE(temporaryFiles(pc).empty());
     EXPECT_FALSE(fs::exists(pc / "DATA.TXT"));
     EXPECT_TRUE(waitFor([&] { return terminal().count("rx EOT") > 0; }, std::chrono::seconds(5)))
         << "the terminal was not told EOT";
@@ -178,7 +163,7 @@ TEST_F(KilledRun, NextReceiveRemovesOnlyTheTemporariesOfDeadRuns)
     startSendingTerminal(terminalFile().string(), {"--fields", "10"});
     EXPECT_EQ(exec("+p1 +b115200 +R " + quoted(pc / "DATA.TXT")), Er_NOERROR);
     ::close(live);
-    EXPECT_EQ(temporaries(pc), std::vector<std::string>{".zumo-live01"});
+    EXPECT_EQ(temporaryFiles(pc), std::vector<std::string>{".zumo-live01"});
     EXPECT_EQ(readFile(pc / "DATA.TXT"), readFile(dir() / "t" / "DATA.TXT"));
 }
 
@@ -197,7 +182,7 @@ TEST_F(KilledRun, ProgramReceivingIntoItsOwnDirectoryIsNotReplaced)
     ASSERT_TRUE(zumow.started());
     EXPECT_EQ(zumow.wait(std::chrono::seconds(20)), Er_WRONGFILE);
     EXPECT_EQ(readFile(prog / "zumow"), program);
-    EXPECT_TRUE(temporaries(prog).empty());
+    EXPECT_TRUE(temporaryFiles(prog).empty());
 }
 
 } // namespace

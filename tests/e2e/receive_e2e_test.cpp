@@ -36,11 +36,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path pcDir()
-    {
-        fs::create_directories(dir() / "pc");
-        return dir() / "pc";
-    }
 };
 
 std::string lastLines(const std::string &text, int n)

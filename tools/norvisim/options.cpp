@@ -111,6 +111,17 @@ ParseResult parseOptions(const std::vector<std::string> &args)
             return true;
         };
     };
+    // "N" or "N:C": a block number and how many times (C at least 1).
+    auto blockTimes = [](BlockNo &block, long &times) {
+        return [&block, &times](const std::string &t) {
+            const std::size_t colon = t.find(':');
+            long n = 0;
+            if (!toLong(t.substr(0, colon), 0, 32767, n))
+                return false;
+            block = n;
+            return colon == std::string::npos || toLong(t.substr(colon + 1), 1, 1000000, times);
+        };
+    };
     auto id = [](std::uint16_t &target) {
         return [&target](const std::string &text) {
             long n = 0;
@@ -146,17 +157,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--timeout", [&](const std::string &t) { return toLong(t, 1, 86400, o.timeoutSeconds); }},
         {"--trace", text(o.traceFile)},
         {"--ignore-enq", [&](const std::string &t) { return toLong(t, 0, 1000000, o.ignoreEnq); }},
-        {"--nak-block",
-         [&](const std::string &t) {
-             const std::size_t colon = t.find(':');
-             long n = 0;
-             if (!toLong(t.substr(0, colon), 0, 32767, n))
-                 return false;
-             o.nakBlock = n;
-             if (colon != std::string::npos)
-                 return toLong(t.substr(colon + 1), 1, 1000000, o.nakCount);
-             return true;
-         }},
+        {"--nak-block", blockTimes(o.nakBlock, o.nakCount)},
         {"--answer-id",
          [&](const std::string &t) {
              if (!id(answerId)(t))
@@ -168,17 +169,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--eot-at", blockNo(o.eotAt)},
         {"--bad-crc-once", blockNo(o.badCrcOnce)},
         {"--bad-crc", blockNo(o.badCrc)},
-        {"--repeat-block",
-         [&](const std::string &t) {
-             const std::size_t colon = t.find(':');
-             long n = 0;
-             if (!toLong(t.substr(0, colon), 0, 32767, n))
-                 return false;
-             o.repeatBlock = n;
-             if (colon != std::string::npos)
-                 return toLong(t.substr(colon + 1), 1, 1000000, o.repeatCount);
-             return true;
-         }},
+        {"--repeat-block", blockTimes(o.repeatBlock, o.repeatCount)},
         {"--chatter",
          [&](const std::string &t) {
              long ms = 0;
