@@ -38,7 +38,8 @@ const char kUsage[] =
     "  FILE       the PC file; when receiving, (file) takes the terminal's name\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
-    "status is the result code (0 success). Ctrl-C aborts the transfer.\n"
+    "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
+    "the transfer.\n"
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(int argc, char **argv)
