@@ -44,6 +44,7 @@ constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrPathNotFound = 76;
 constexpr int kErrPathFileAccess = 75;
+constexpr int kWrongParameter = 7; // the engine's result for a wrong option
 
 RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
 {
@@ -454,6 +455,16 @@ void FormMain::processList(const QString &listFile, Direction direction, const Q
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue; // a blank line names no transfer
+        if (holdsControlCharacter(line)) {
+            // A NUL would cut the option string short (a receive line could
+            // become a send); the line is refused as a wrong parameter.
+            QString shown = line;
+            for (QChar &c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = u'?';
+            m_messages.PrikazRETgreske(kWrongParameter, shown, workDir);
+            continue;
+        }
         splitter.Rezanje_vrstice_podrobno(line, QLatin1Char(';'));
         QString file;
         QString options;

@@ -3,8 +3,15 @@
 // override of a "COM" item.
 #include "transfer_fixture.h"
 
+#include <sys/stat.h>
+
+#include <iterator>
+#include <ostream>
+
 namespace dalvex::test {
 namespace {
+
+using namespace std::string_literals;
 
 class SendList : public TransferTest {
 protected:
@@ -79,6 +86,45 @@ TEST_F(SendList, EmptyListCallsNoEngineAndShowsNoResult)
     EXPECT_EQ(load(form, QStringLiteral("E.VEN 0")), 0);
     EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), 0);
 }
+
+// A control character in a list or cycle line refuses the line before the
+// engine is called: a NUL would cut " +R" off a receive and send the file.
+struct ControlLineCase {
+    const char *name;
+    const char *commandLine;
+    const char *file;
+    std::string content;
+    const char *refusal;
+};
+void PrintTo(const ControlLineCase &c, std::ostream *os) { *os << c.name; }
+
+const ControlLineCase kControlLineCases[] = {
+    {"nul_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT\0;+F5\r\n"s, "Napacen parameter! (7)"},
+    {"escape_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT;+F5\x1b\r\n", "Napacen parameter! (7)"},
+    {"nul_in_cycle_receive_line", "X.KRG 0", "X.KRG", "R;0;A.TXT\0;+F5\r\n"s,
+     "UPORABNISKA NAPAKA 33"},
+};
+
+class ControlLine : public TransferTest, public ::testing::WithParamInterface<ControlLineCase> {};
+
+TEST_P(ControlLine, IsRefusedAndNeverReachesTheEngine)
+{
+    const ControlLineCase &c = GetParam();
+    writeFile(home() / "A.TXT", "AAAAA\r\n");
+    writeFile(home() / c.file, c.content);
+    NorvisimProcess &sim = startReceivingTerminal(1);
+    TransferForm form;
+    EXPECT_EQ(load(form, QString::fromUtf8(c.commandLine)), 1);
+    const std::string text = log();
+    EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+    EXPECT_EQ(text.find("Prenos uspesno koncan."), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_FALSE(fs::exists(terminalDir() / "A.TXT"));
+    EXPECT_EQ(sim.count("rx"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ControlLine, ::testing::ValuesIn(kControlLineCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // --- receive list and copy step --------------------------------------------
 
