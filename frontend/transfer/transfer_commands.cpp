@@ -16,6 +16,7 @@
 #include "form_main.h"
 
 #include "input_box.h"
+#include "safe_copy.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -536,8 +537,10 @@ void FormMain::copyReceivedFiles()
         const QString name = line.trimmed();
         if (name.isEmpty())
             continue;
-        const QString source = resolveExisting(workDirReceive + slashes(name));
-        if (!QFileInfo(source).isFile()) {
+        // The terminal writes this list: only a file it sent into the
+        // receiving directory may be copied, nothing else on the PC.
+        const QString source = isPlainFileName(name) ? resolveExisting(workDirReceive + name) : QString();
+        if (source.isEmpty() || !QFileInfo(source).isFile()) {
             beep();
             m_messages.PrikazRETgreske(97, name, targetDir);
             continue;
@@ -548,17 +551,20 @@ void FormMain::copyReceivedFiles()
             m_messages.PrikazRETgreske(96, name, targetDir);
             continue;
         }
-        const QString destination = targetDir + QFileInfo(source).fileName();
-        const QFileInfo destinationInfo(destination);
-        const bool sameFile =
-            destinationInfo.exists() && destinationInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath();
-        if (!sameFile) {
-            // A copy replaces what an earlier cycle left there.
-            if (destinationInfo.exists() && !QFile::remove(destination))
-                throw fileError(RunError::Kind::Other, step, destination, QStringLiteral("cannot replace"));
-            QFile from(source);
-            if (!from.copy(destination))
-                throw fileError(RunError::Kind::Other, step, destination, from.errorString());
+        QString why;
+        switch (copyIntoDirectory(source, targetDir, QFileInfo(source).fileName(), why)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::SourceUnusable:
+            beep();
+            m_messages.PrikazRETgreske(97, name, targetDir);
+            continue;
+        case CopyOutcome::TargetRefused:
+            beep();
+            m_messages.PrikazRETgreske(96, name, targetDir);
+            continue;
+        case CopyOutcome::Failed:
+            throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
         }
         // 95 is a success: it must not turn "OK.DAT" into "NE".
         const bool errorBefore = m_messages.errorFlag;
