@@ -67,7 +67,10 @@ public:
     bool batchMode = false;
 
 private:
+    void appendToFile(const QString &path, const QString &entry);
+
     MessageSink &m_sink;
+    bool m_logWarned = false; // the log's failure has been reported
 };
 
 // "yyyy.mm.dd hh:mm:ss" of now, as the log writes it.
