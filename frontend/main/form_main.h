@@ -108,6 +108,8 @@ public:
     void TextOptions_DblClick();
     void CmdFilek_Click();
     void disableEmptyActiveBoxes();
+    // False, with message 43, when a path holds a double quote.
+    bool acceptablePath(const QString &path);
 
     // --- language and help menu ---------------------------------------------
     void mnuSLO_Click();

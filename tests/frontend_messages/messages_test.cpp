@@ -87,7 +87,7 @@ TEST_F(IzpisNAPAK, UnassignedOrOutOfRangeNumberRepeatsThePreviousMessage)
 {
     messages.IzpisNAPAK(14);
     const QString title = messages.title, text = messages.text;
-    for (int n : {5, 0, 43}) {
+    for (int n : {5, 0, 999}) {
         messages.IzpisNAPAK(n);
         EXPECT_EQ(messages.title, title);
         EXPECT_EQ(messages.text, text);
