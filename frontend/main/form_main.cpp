@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "engine_binding.h"
 #include "language.h"
+#include "termination_signals.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -320,8 +321,21 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
 
 void FormMain::closeEvent(QCloseEvent *event)
 {
+    if (m_transferRunning) {
+        event->ignore(); // the window goes with the program, after the abort
+        requestEnd();
+        return;
+    }
     event->accept();
     Form_Unload();
+}
+
+void FormMain::requestEnd()
+{
+    if (!m_transferRunning)
+        Form_Unload();
+    m_endRequested = true;
+    CallAbortZumo();
 }
 
 // ---------------------------------------------------------------------------
@@ -363,6 +377,8 @@ void FormMain::Form_Load()
     m_messages.suppressBoxes = false;
     wakeUp = false;
     startup = false;
+    if (!m_termination)
+        m_termination = std::make_unique<TerminationSignals>([this](int) { requestEnd(); });
     programDir = programDirectory();
     m_messages.context.programDir = programDir;
     if (!acceptablePath(programDir))
