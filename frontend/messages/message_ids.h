@@ -38,6 +38,7 @@ enum class Msg : int {
     ReceiveOptions = 40,         // logged only: the options read from ".FLD"
     WakeNoProgram = 41,
     WakeUnexpectedAnswer = 42,
+    PathWithQuote = 43,          // a path that cannot go between double quotes
 };
 
 } // namespace dalvex

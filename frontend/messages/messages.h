@@ -47,7 +47,7 @@ class Messages {
 public:
     explicit Messages(MessageSink &sink);
 
-    // Shows catalogue entry `number` (1..42) and records it in the log.
+    // Shows catalogue entry `number` (1..43) and records it in the log.
     void IzpisNAPAK(Msg number, const MessageArgs &args = {});
     // The same by number, for a number that may not be assigned.
     void IzpisNAPAK(int number, const MessageArgs &args = {});
@@ -82,7 +82,10 @@ public:
     bool batchMode = false;
 
 private:
+    void appendToFile(const QString &path, const QString &entry);
+
     MessageSink &m_sink;
+    bool m_logWarned = false; // the log's failure has been reported
 };
 
 // "yyyy.mm.dd hh:mm:ss" of now, as the log writes it.

@@ -117,7 +117,10 @@ void Runs::CheckTerminalId(int mode)
         if (!QFile::remove(old))
             endIdentityCheck(Msg::IdentityFileUnusable);
     }
-    code = runEngine(options.portOptions + quoted(programDir + QStringLiteral("(file)")), Direction::Receive);
+    // Under its own fixed name, never the one the terminal announces: an
+    // announced name could otherwise replace any file of the program
+    // directory, the program and its cycle files among them.
+    code = runEngine(options.portOptions + quoted(programDir + kAnswerFile.toUpper()), Direction::Receive);
     showResult(code, QStringLiteral("(file) -> ") + state.reportedName, state.workDirSend);
 
     takeIdentity(programDir + kAnswerFile);

@@ -45,6 +45,11 @@ public:
     virtual void deferClose(bool deferred) = 0;
     virtual bool closeRequested() const = 0;
 
+    // An engine call is running; a close or a termination signal meanwhile
+    // only asks the engine to abort and is answered once the call returned.
+    virtual void setTransferRunning(bool running) = 0;
+    virtual bool endRequested() const = 0;
+
     // Shutdown from every exit; never returns.
     [[noreturn]] virtual void endProgram() = 0;
 };

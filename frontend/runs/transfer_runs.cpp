@@ -18,6 +18,7 @@
 #include "messages.h"
 #include "operator_texts.h"
 #include "paths.h"
+#include "safe_copy.h"
 #include "text_file.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ namespace {
 using RunError = Runs::RunError;
 const QString kOn = QStringLiteral("1");
 constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
+constexpr int kWrongParameter = 7;  // the engine's result for a wrong option
 
 RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
 {
@@ -323,6 +325,16 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
         const std::optional<ListEntry> entry = listEntry(line);
         if (!entry)
             continue;
+        if (holdsControlCharacter(line)) {
+            // A NUL would cut the option string short (a receive line could
+            // become a send); the line is refused as a wrong parameter.
+            QString shown = line;
+            for (QChar &c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = u'?';
+            showResult(kWrongParameter, shown, workDir);
+            continue;
+        }
         QString path = underDirectory(workDir, entry->file);
         if (sending)
             path = findIgnoringCase(path);
@@ -367,8 +379,10 @@ void Runs::copyReceivedFiles()
         hasDrive(list->target) ? MakePath(QString(), list->target) : MakePath(state.workDirReceive, list->target);
 
     for (const QString &name : list->files) {
-        const QString source = findIgnoringCase(state.workDirReceive + slashes(name));
-        if (!QFileInfo(source).isFile()) {
+        // The terminal writes this list: only a file it sent into the
+        // receiving directory may be copied, nothing else on the PC.
+        const QString source = isPlainFileName(name) ? findIgnoringCase(state.workDirReceive + name) : QString();
+        if (source.isEmpty() || !QFileInfo(source).isFile()) {
             m_host.beep();
             showResult(97, name, targetDir);
             continue;
@@ -379,18 +393,22 @@ void Runs::copyReceivedFiles()
             showResult(96, name, targetDir);
             continue;
         }
-        const QString destination = targetDir + QFileInfo(source).fileName();
-        const QFileInfo destinationInfo(destination);
-        const bool sameFile =
-            destinationInfo.exists() && destinationInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath();
-        if (!sameFile) {
-            // A copy replaces what an earlier cycle left there.
-            if (destinationInfo.exists() && !QFile::remove(destination))
-                throw fileError(RunError::Kind::Other, step, destination, QStringLiteral("cannot replace"));
-            QFile from(source);
-            if (!from.copy(destination))
-                throw fileError(RunError::Kind::Other, step, destination, from.errorString());
+        QString why;
+        switch (copyIntoDirectory(source, targetDir, QFileInfo(source).fileName(), why)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::SourceUnusable:
+            m_host.beep();
+            showResult(97, name, targetDir);
+            continue;
+        case CopyOutcome::TargetRefused:
+            m_host.beep();
+            showResult(96, name, targetDir);
+            continue;
+        case CopyOutcome::Failed:
+            throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
         }
+        // 95 is a success: it must not turn "OK.DAT" into "NE".
         showResult(95, name, targetDir, false);
     }
     writeLine(options.programDir + QStringLiteral("OK.DAT"),
@@ -415,9 +433,18 @@ int Runs::runEngine(const QString &engineOptions, Direction direction)
 {
     QString buffer(100, QLatin1Char(' '));
     // The engine's progress window belongs to the main window.
+    m_host.setTransferRunning(true);
     const int code = CallExecZumo(withDirection(engineOptions, direction), buffer, m_host.engineOwner());
+    m_host.setTransferRunning(false);
     if (code != kEngineMissing)
         state.reportedName = buffer;
+    // The window was closed or a signal asked to end during the transfer:
+    // the engine has finished its abort, now the program ends.
+    if (m_host.endRequested()) {
+        showResult(code, state.reportedName,
+                   direction == Direction::Receive ? state.workDirReceive : state.workDirSend);
+        m_host.endProgram();
+    }
     return code;
 }
 

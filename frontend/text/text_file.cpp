@@ -38,14 +38,4 @@ bool writeTextLine(const QString &path, const QString &text, QString &error)
     return true;
 }
 
-bool appendText(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace dalvex

@@ -7,7 +7,6 @@
 //       most `limit` lines (all when negative)
 //   writeTextLine(path, text, error)  the file holds `text` and CR LF, replacing
 //       what it held; false with `error` set when it could not be written
-//   appendText(path, bytes, error)    appends, creating the file
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +17,5 @@ namespace dalvex {
 
 bool readTextLines(const QString &path, QStringList &lines, QString &error, int limit = -1);
 bool writeTextLine(const QString &path, const QString &text, QString &error);
-bool appendText(const QString &path, const QByteArray &bytes, QString &error);
 
 } // namespace dalvex

@@ -6,6 +6,7 @@
 #include "operator_texts.h"
 #include "option_string.h"
 #include "program_starter.h"
+#include "termination_signals.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -310,6 +311,11 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
 
 void FormMain::closeEvent(QCloseEvent *event)
 {
+    if (m_transferRunning) {
+        event->ignore(); // the window goes with the program, after the abort
+        requestEnd();
+        return;
+    }
     // Wake-up mode answers a close at its next look at the line.
     if (m_closeDeferred) {
         m_closeRequested = true;
@@ -318,6 +324,14 @@ void FormMain::closeEvent(QCloseEvent *event)
     }
     event->accept();
     Form_Unload();
+}
+
+void FormMain::requestEnd()
+{
+    if (!m_transferRunning)
+        Form_Unload();
+    m_endRequested = true;
+    CallAbortZumo();
 }
 
 // ---------------------------------------------------------------------------
@@ -359,9 +373,13 @@ void FormMain::Form_Load()
     m_messages.suppressBoxes = false;
     runState().wakeUp = false;
     startup = false;
+    if (!m_termination)
+        m_termination = std::make_unique<TerminationSignals>([this](int) { requestEnd(); });
     options().programDir = programDirectory();
     m_messages.programDir = options().programDir;
     const QString &programDir = options().programDir;
+    if (!acceptablePath(programDir))
+        Form_Unload();
 
     try {
         // 2. Stored settings through the controls' own handlers.
@@ -623,20 +641,28 @@ bool FormMain::loadSettings()
         wrong = true;
 
     options().dirSend = scramble(load("sPD", QString()));
+    if (!acceptablePath(options().dirSend))
+        options().dirSend.clear();
     TextDirOUT->setText(options().dirSend);
     options().sPA = load("sPA", kOff);
     applyFlag(CheckPosACTIVE, options().sPA, &FormMain::CheckPosACTIVE_Click);
     options().dirReceive = scramble(load("sSD", QString()));
+    if (!acceptablePath(options().dirReceive))
+        options().dirReceive.clear();
     TextDirIN->setText(options().dirReceive);
     options().sSA = load("sSA", kOff);
     applyFlag(CheckSprACTIVE, options().sSA, &FormMain::CheckSprACTIVE_Click);
     options().sID = load("sID", kOff);
     applyFlag(CheckIdVnos, options().sID, &FormMain::CheckIdVnos_Click);
     options().programReceive = scramble(load("sSP", QString()));
+    if (!acceptablePath(options().programReceive))
+        options().programReceive.clear();
     TextProgIN->setText(options().programReceive);
     options().sSPA = load("sSPA", kOff);
     applyFlag(CheckProgInACT, options().sSPA, &FormMain::CheckProgInACT_Click);
     options().programSend = scramble(load("sPP", QString()));
+    if (!acceptablePath(options().programSend))
+        options().programSend.clear();
     TextProgOUT->setText(options().programSend);
     options().sPPA = load("sPPA", kOff);
     applyFlag(CheckProgOutACT, options().sPPA, &FormMain::CheckProgOutACT_Click);
@@ -753,6 +779,9 @@ void FormMain::editModeClicked(EditRow &row)
         return;
     }
 
+    if (!acceptablePath(row.field->text()))
+        row.field->setText(*row.value); // the stored value stays
+
     row.field->setEnabled(false);
     row.heading->setEnabled(false);
     for (EditRow &other : m_editRows) {
@@ -784,6 +813,16 @@ void FormMain::editModeClicked(EditRow &row)
     }
     *row.value = text;
     m_settings.write(row.key, scramble(text));
+}
+
+bool FormMain::acceptablePath(const QString &path)
+{
+    // Every path goes into an option string or a command line between
+    // double quotes: one that holds a quote could never be named whole.
+    if (!path.contains(u'"'))
+        return true;
+    m_messages.IzpisNAPAK(Msg::PathWithQuote, {.errorDescription = path});
+    return false;
 }
 
 void FormMain::disableEmptyActiveBoxes()

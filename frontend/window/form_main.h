@@ -49,6 +49,8 @@ inline constexpr int kExitSecondCopy = 2;
 // Makes the runs of a window; tests hand in runs that record.
 using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
 
+class TerminationSignals;
+
 class FormMain : public QMainWindow, public RunHost {
     Q_OBJECT
 
@@ -59,6 +61,11 @@ public:
     // --- start-up and shutdown -------------------------------------------
     void Form_Load();
     [[noreturn]] void Form_Unload();
+    // Closing the window, SIGTERM and SIGHUP: during a transfer the engine is
+    // asked to abort and the program ends once the engine has returned (so
+    // the terminal gets its EOT and no temporary file stays); otherwise the
+    // program ends at once.
+    void requestEnd();
     void ProcessCommandLine();
     void CmdIZLAZ_Click();
     void Update_Click();
@@ -94,6 +101,8 @@ public:
     void TextOptions_DblClick();
     void CmdFilek_Click();
     void disableEmptyActiveBoxes();
+    // False, with message 43, when a path holds a double quote.
+    bool acceptablePath(const QString &path);
 
     // --- language and help menu ---------------------------------------------
     void mnuSLO_Click();
@@ -131,6 +140,8 @@ public:
     void deferClose(bool deferred) override;
     bool closeRequested() const override { return m_closeRequested; }
     [[noreturn]] void endProgram() override { Form_Unload(); }
+    void setTransferRunning(bool running) override { m_transferRunning = running; }
+    bool endRequested() const override { return m_endRequested; }
 
     Messages &messages() { return m_messages; }
     SettingsStore &settings() { return m_settings; }
@@ -217,6 +228,9 @@ private:
     QString m_savedLogCaption;       // LabelLog's caption while a program is waited for
     QPalette m_savedLogPalette;
     bool m_programWaitShown = false;
+    std::unique_ptr<TerminationSignals> m_termination;
+    bool m_transferRunning = false; // inside an engine call
+    bool m_endRequested = false;    // end once the engine call returns
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
 };

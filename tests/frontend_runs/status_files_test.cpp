@@ -28,6 +28,8 @@ struct QuietHost : RunHost {
     void enterWakeUpMode() override {}
     void setWakeTimer(bool) override {}
     void deferClose(bool) override {}
+    void setTransferRunning(bool) override {}
+    bool endRequested() const override { return false; }
     bool closeRequested() const override { return true; }
     [[noreturn]] void endProgram() override { throw ProgramEnd{1}; }
 };
