@@ -2,6 +2,8 @@
 // an unattended run (command-line items) ends the process from inside it.
 #include "form_main.h"
 
+#include <zumo/version.h>
+
 #include <QApplication>
 #include <QStringList>
 
@@ -35,7 +37,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Dalvex %d.%d.%d\n", DALVEX_VERSION_MAJOR, DALVEX_VERSION_MINOR, DALVEX_VERSION_PATCH);
+        std::printf("Dalvex %s\n", ZUMO_VERSION);
         return 0;
     }
     QApplication app(argc, argv);

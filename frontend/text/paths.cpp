@@ -1,6 +1,9 @@
 #include "paths.h"
 
+#include <zumo/case_lookup.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace dalvex {
@@ -54,13 +57,14 @@ QStringList allIgnoringCase(const QString &path)
 {
     const QFileInfo info(path);
     QStringList found;
-    const QDir dir = info.dir();
-    const QString name = info.fileName();
-    if (name.isEmpty() || !dir.exists())
+    if (info.fileName().isEmpty())
         return found;
-    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            found << dir.filePath(entry);
+    const QString dir = info.dir().path();
+    for (const std::string &entry :
+         zumo::entriesIgnoringCase(QFile::encodeName(dir).toStdString(), QFile::encodeName(info.fileName()).toStdString())) {
+        const QString file = QDir(dir).filePath(QFile::decodeName(QByteArray::fromStdString(entry)));
+        if (!QFileInfo(file).isDir())
+            found << file;
     }
     return found;
 }

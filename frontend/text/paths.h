@@ -12,9 +12,10 @@
 //   asDirectory("/p")                   "/p/"; the empty text stays empty
 //
 // Names the terminal or the office write in upper case may lie on disk in
-// another case: findIgnoringCase takes the exact name first, then the first
-// entry of its directory that equals it ignoring ASCII case, else the path
-// unchanged; allIgnoringCase lists every such file.
+// another case: findIgnoringCase takes the exact name first, then the file
+// of its directory that equals it ignoring ASCII case (the smallest name when
+// several do), else the path unchanged; allIgnoringCase lists every such file.
+// Both are the shared lookup of zumo_common over Qt paths.
 #pragma once
 
 #include <QString>

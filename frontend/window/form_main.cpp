@@ -9,6 +9,8 @@
 #include "termination_signals.h"
 #include "viewers.h"
 
+#include <zumo/version.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -429,10 +431,7 @@ void FormMain::Form_Load()
         disableEmptyActiveBoxes();
 
         // 8.
-        Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral("%1.%2.%3")
-                            .arg(DALVEX_VERSION_MAJOR)
-                            .arg(DALVEX_VERSION_MINOR)
-                            .arg(DALVEX_VERSION_PATCH));
+        Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
 
         // 9. The engine answers, or the program cannot do its job.
         const QString engineVersion = CallGetZumoDllVersion();

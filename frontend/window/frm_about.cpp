@@ -1,5 +1,9 @@
 #include "frm_about.h"
 
+#include "operator_texts.h"
+
+#include <zumo/version.h>
+
 #include "ui_frm_about.h"
 
 #include <QCloseEvent>
@@ -57,11 +61,8 @@ FrmAbout::FrmAbout(QWidget *mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     m_ui->Picture1->setPixmap(programPicture());
-    m_ui->Label3->setText(QStringLiteral("Verzija %1.%2.%3")
-                              .arg(DALVEX_VERSION_MAJOR)
-                              .arg(DALVEX_VERSION_MINOR)
-                              .arg(DALVEX_VERSION_PATCH));
-    m_ui->Label4->setText(QStringLiteral("PC <-> Norvi"));
+    m_ui->Label3->setText(operatorText(Text::AboutVersionLabel, 0) + QStringLiteral(ZUMO_VERSION));
+    m_ui->Label4->setText(operatorText(Text::AboutSubtitle, 0));
     for (QWidget *clickable : {static_cast<QWidget *>(m_ui->Frame1), static_cast<QWidget *>(m_ui->Picture1),
                                static_cast<QWidget *>(m_ui->Label3), static_cast<QWidget *>(m_ui->Label4)})
         clickable->installEventFilter(this);

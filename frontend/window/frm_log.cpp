@@ -1,6 +1,7 @@
 #include "frm_log.h"
 
 #include "language.h"
+#include "operator_texts.h"
 #include "ui_frm_log.h"
 #include "viewers.h"
 
@@ -21,8 +22,8 @@ FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
     setAttribute(Qt::WA_DeleteOnClose);
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
-    if (language == 1)
-        m_ui->mnuVEN->setText(QStringLiteral("&Izlaz"));
+    setWindowTitle(operatorText(Text::LogViewerTitle, language));
+    m_ui->mnuVEN->setText(operatorText(Text::ViewerExitMenu, language));
     connect(m_ui->mnuVEN, &QAction::triggered, this, &QWidget::close);
     showViewerText(*m_ui->Text1, QDir(programDir).filePath(QStringLiteral("LOG.txt")));
 }

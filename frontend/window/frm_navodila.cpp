@@ -1,6 +1,7 @@
 #include "frm_navodila.h"
 
 #include "language.h"
+#include "operator_texts.h"
 #include "ui_frm_navodila.h"
 #include "viewers.h"
 
@@ -12,10 +13,8 @@ FrmNavodila::FrmNavodila(QWidget *mainWindow, const QString &programDir, int lan
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
-    if (language == 1) {
-        setWindowTitle(QStringLiteral("UPUTE - Dalvex"));
-        m_ui->mnuBezVen->setText(QStringLiteral("&Izlaz"));
-    }
+    setWindowTitle(operatorText(Text::InstructionsTitle, language));
+    m_ui->mnuBezVen->setText(operatorText(Text::ViewerExitMenu, language));
     connect(m_ui->mnuBezVen, &QAction::triggered, this, &FrmNavodila::exitToMainWindow);
     showViewerText(*m_ui->Text1, instructionsPath(programDir, language));
 }

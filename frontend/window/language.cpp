@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include "operator_texts.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -14,53 +16,48 @@
 namespace dalvex {
 namespace {
 
-struct LanguageCaption {
+// Which control shows which text; the texts are in the catalogue.
+struct Caption {
     const char *control;
-    const char *slovenian;
-    const char *croatian;
+    Text text;
 };
 
 // In the order they are applied.
-constexpr std::array<LanguageCaption, 7> kLanguageCaptions{{
-    {"CmdIZLAZ", "IZHOD", "IZLAZ"},
-    {"FrameCOM", "COM vmesnik", "COM vrata"},
-    {"FrameHITROST", "HITROST", "BRZINA"},
-    {"mnuNAV", "&Navodila", "&Upute"},
-    {"LabelAKTIV", "AKTIVEN", "AKTIVAN"},
-    {"CheckIdVnos", " ID vnos", "Unos ID"},
-    {"CheckIDpreverjanje", "ID preverjanje", "    ID provjera"},
+constexpr std::array<Caption, 7> kLanguageCaptions{{
+    {"CmdIZLAZ", Text::ExitButton},
+    {"FrameCOM", Text::PortFrame},
+    {"FrameHITROST", Text::SpeedFrame},
+    {"mnuNAV", Text::InstructionsMenu},
+    {"LabelAKTIV", Text::ActiveHeading},
+    {"CheckIdVnos", Text::IdentityEntryBox},
+    {"CheckIDpreverjanje", Text::IdentityCheckBox},
 }};
 
-struct FixedCaption {
-    const char *control;
-    const char *text;
-};
-
-constexpr std::array<FixedCaption, 24> kFixedCaptions{{
-    {"CheckJET", "JetEye"},
-    {"LabelDirPOS", "Direktorij PC -> Norvi"},
-    {"LabelDirSPR", "Direktorij Norvi -> PC"},
-    {"LabelProgOUT", "Program PC->Norvi"},
-    {"LabelProgIN", "Program Norvi->PC"},
-    {"CheckArhivaOut", "Arh. PC->Norvi"},
-    {"CheckArhivaIN", "N->P"},
-    {"CommandDownload", "&PC -> Norvi"},
-    {"CommandUpload", "&Norvi -> PC"},
-    {"CommandExec", "TESTNI GUMBEK"},
-    {"CmdFilek", "(file)"},
-    {"Label1", "Naziv datoteke"},
-    {"LabelOption", "Parametri"},
-    {"LabelLog", "Dnevnik (LOG.txt)"},
-    {"Label2", "DLL Ver.:"},
-    {"LabelDllVersion", "DLL Version"},
-    {"Label3", "verzija"},
-    {"lblProgPath", "- "},
-    {"lblIZPIS", "- "},
-    {"menuPOMOC", "&Pomoc"},
-    {"mnuLOG", "&Log"},
-    {"menuPROG", "&O programu"},
-    {"Update", "&Posodobi program"},
-    {"mnuJezik", "&Jezik"},
+constexpr std::array<Caption, 24> kFixedCaptions{{
+    {"CheckJET", Text::InfraredBox},
+    {"LabelDirPOS", Text::SendDirectoryHeading},
+    {"LabelDirSPR", Text::ReceiveDirectoryHeading},
+    {"LabelProgOUT", Text::SendProgramHeading},
+    {"LabelProgIN", Text::ReceiveProgramHeading},
+    {"CheckArhivaOut", Text::ArchiveSendBox},
+    {"CheckArhivaIN", Text::ArchiveReceiveBox},
+    {"CommandDownload", Text::SendButton},
+    {"CommandUpload", Text::ReceiveButton},
+    {"CommandExec", Text::WakeTestButton},
+    {"CmdFilek", Text::TerminalNameButton},
+    {"Label1", Text::FileNameHeading},
+    {"LabelOption", Text::OptionsHeading},
+    {"LabelLog", Text::LogHeading},
+    {"Label2", Text::EngineVersionHeading},
+    {"LabelDllVersion", Text::EngineVersionPlaceholder},
+    {"Label3", Text::ProgramVersionPlaceholder},
+    {"lblProgPath", Text::StatusPlaceholder},
+    {"lblIZPIS", Text::StatusPlaceholder},
+    {"menuPOMOC", Text::HelpMenu},
+    {"mnuLOG", Text::LogMenu},
+    {"menuPROG", Text::AboutMenu},
+    {"Update", Text::UpdateMenu},
+    {"mnuJezik", Text::LanguageMenu},
 }};
 
 constexpr std::array<const char *, 5> kSpeedCaptions{"9600", "19200", "115200", "38400", "57600"};
@@ -143,22 +140,21 @@ QString caption(const QObject *control)
 
 void SpremembaZASLONA(QWidget &formMain, int language)
 {
-    for (const LanguageCaption &entry : kLanguageCaptions)
-        setNamedCaption(formMain, QString::fromLatin1(entry.control),
-                        QString::fromLatin1(language == 1 ? entry.croatian : entry.slovenian));
+    for (const Caption &entry : kLanguageCaptions)
+        setNamedCaption(formMain, QString::fromLatin1(entry.control), operatorText(entry.text, language));
     formMain.update();
 }
 
 void applyFixedCaptions(QWidget &formMain)
 {
-    formMain.setWindowTitle(QStringLiteral("Dalvex"));
+    formMain.setWindowTitle(operatorText(Text::WindowTitle, 0));
     for (int i = 0; i < kPortButtons; ++i)
         setNamedCaption(formMain, QStringLiteral("OptCom%1").arg(i), QString::number(i + 1));
     for (std::size_t i = 0; i < kSpeedCaptions.size(); ++i)
         setNamedCaption(formMain, QStringLiteral("OptHITROST%1").arg(i),
                         QString::fromLatin1(kSpeedCaptions[i]));
-    for (const FixedCaption &entry : kFixedCaptions)
-        setNamedCaption(formMain, QString::fromLatin1(entry.control), QString::fromLatin1(entry.text));
+    for (const Caption &entry : kFixedCaptions)
+        setNamedCaption(formMain, QString::fromLatin1(entry.control), operatorText(entry.text, 0));
 }
 
 int twipsToPixelsX(int twips, const QWidget *widget) { return scaled(twips, dpiX(widget), kTwipsPerInch); }

@@ -2,6 +2,8 @@
 // the port/speed/infrared rules, edit modes, identity and archiving.
 #include "form_fixture.h"
 
+#include <zumo/version.h>
+
 #include "line_split.h"
 
 #include <QCheckBox>
@@ -47,10 +49,7 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
     EXPECT_EQ(form.lblProgPath->text(), home);
     EXPECT_EQ(form.options().archiveDir, home + QStringLiteral("ARHIV/"));
     EXPECT_TRUE(QDir(home + QStringLiteral("ARHIV")).exists());
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:%1.%2.%3")
-                                       .arg(DALVEX_VERSION_MAJOR)
-                                       .arg(DALVEX_VERSION_MINOR)
-                                       .arg(DALVEX_VERSION_PATCH));
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:") + QStringLiteral(ZUMO_VERSION));
     EXPECT_EQ(form.LabelDllVersion->text(), QStringLiteral("Zumow32d.dll Ver 1.02"));
     // Nothing to switch on yet: every active box waits for its field.
     EXPECT_FALSE(form.CheckPosACTIVE->isEnabled());
