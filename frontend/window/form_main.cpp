@@ -370,7 +370,7 @@ void FormMain::beep() { QApplication::beep(); }
 
 void FormMain::Form_Load()
 {
-    // 1. Fresh flags. The program directory is known before anything can be
+    // Fresh flags. The program directory is known before anything can be
     //    reported, so that every message reaches its log.
     m_messages.suppressBoxes = false;
     runState().wakeUp = false;
@@ -384,7 +384,7 @@ void FormMain::Form_Load()
         Form_Unload();
 
     try {
-        // 2. Stored settings through the controls' own handlers.
+        // Stored settings through the controls' own handlers.
         startup = true;
         bool wrongSetting = false;
         try {
@@ -395,7 +395,7 @@ void FormMain::Form_Load()
         }
         startup = false;
 
-        // 3. Single instance.
+        // One copy at a time.
         if (anotherCopyRunning() && !severalCopies) {
             for (int i = 0; i < 3; ++i) {
                 beep();
@@ -406,7 +406,7 @@ void FormMain::Form_Load()
             throw ProgramEnd{kExitSecondCopy};
         }
 
-        // 4. Place and show; an unattended run is visible too.
+        // Place and show; an unattended run is visible too.
         const QPoint centred = centredOnScreen(*this);
         if (posX.isEmpty())
             posX = QString::number(pixelsToTwipsX(centred.x(), this));
@@ -415,25 +415,24 @@ void FormMain::Form_Load()
         move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
         show();
 
-        // 5. Directories and port options.
+        // Directories and port options.
         lblProgPath->setText(programDir);
         options().archiveDir = programDir + QStringLiteral("ARHIV/");
         infraredItem = QStringLiteral("+I\"libZumoeesi.so\" ");
         ZapisPODATKOV();
 
-        // 6.
+        // A wrong stored value: the installation must be repeated.
         if (wrongSetting) {
             m_messages.IzpisNAPAK(Msg::SettingsWrong);
             Form_Unload();
         }
 
-        // 7.
+        // An active box without its field has nothing to act on.
         disableEmptyActiveBoxes();
 
-        // 8.
         Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
 
-        // 9. The engine answers, or the program cannot do its job.
+        // The engine answers, or the program cannot do its job.
         const QString engineVersion = CallGetZumoDllVersion();
         if (engineVersion.isEmpty()) {
             m_messages.IzpisNAPAK(Msg::EngineMissing);
@@ -441,14 +440,14 @@ void FormMain::Form_Load()
         }
         LabelDllVersion->setText(tr0(Text::EngineVersionLabel) + engineVersion);
 
-        // 10.
+        // Captions of the stored language.
         SpremembaZASLONA(*this, language);
 
-        // 11., 12.
+        // No identity work files of an earlier run; the archive folder exists.
         deleteIdentityFiles();
         m_runs->MakePath(options().archiveDir, QString());
 
-        // 13.
+        // An unattended run ends the process from inside.
         ProcessCommandLine();
     } catch (const RunTimeFailure &failure) {
         if (failure.kind == RunTimeFailure::Kind::FileNotFound
