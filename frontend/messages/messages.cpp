@@ -57,6 +57,13 @@ QString Messages::logPath() const
 
 void Messages::IzpisNAPAK(Msg number, const MessageArgs &args) { IzpisNAPAK(static_cast<int>(number), args); }
 
+void Messages::IzpisNAPAK(Msg number, const MessageArgs &args, Show show)
+{
+    if (show == Show::Always)
+        suppressBoxes = false;
+    IzpisNAPAK(static_cast<int>(number), args);
+}
+
 void Messages::IzpisNAPAK(int number, const MessageArgs &args)
 {
     const QString stamp = logTimestamp();

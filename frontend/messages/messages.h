@@ -49,6 +49,10 @@ public:
 
     // Shows catalogue entry `number` (1..43) and records it in the log.
     void IzpisNAPAK(Msg number, const MessageArgs &args = {});
+    // The same, shown even while messages are only logged (a cycle run's
+    // messages that end the cycle or the program).
+    enum class Show { AsSet, Always };
+    void IzpisNAPAK(Msg number, const MessageArgs &args, Show show);
     // The same by number, for a number that may not be assigned.
     void IzpisNAPAK(int number, const MessageArgs &args = {});
     // Shows the result of one transfer (engine code, or 95..97 of the copy

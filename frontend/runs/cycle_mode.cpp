@@ -75,9 +75,9 @@ bool runProgramLine(Runs &runs, const CycleLine &line)
     const QString dir = underDirectory(runs.options.programDir, line.field2);
     const QString program = dir + slashes(line.field3);
     if (!QFileInfo(program).isFile()) {
-        runs.messages().suppressBoxes = false;
         runs.messages().IzpisNAPAK(Msg::CycleProgramMissing,
-                                   {.cycleProgram = line.field3, .cycleDirectory = line.field2});
+                                   {.cycleProgram = line.field3, .cycleDirectory = line.field2},
+                                   Messages::Show::Always);
         return false;
     }
     // Not waited for: the wait file, not the program's end, says when the
@@ -143,8 +143,7 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
                 return;
             break;
         case CycleKind::Wrong:
-            runs.messages().suppressBoxes = false;
-            runs.messages().IzpisNAPAK(Msg::WrongCycleLine);
+            runs.messages().IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
             break;
         }
     }
@@ -183,9 +182,9 @@ void Runs::DelajKroge()
     try {
         runCycle(*this, cyclePath, windowFlags);
     } catch (const RunTimeFailure &failure) {
-        m_messages.suppressBoxes = false;
         m_messages.IzpisNAPAK(Msg::CycleFailure,
-                              {.errorNumber = failure.number, .errorDescription = failure.description});
+                              {.errorNumber = failure.number, .errorDescription = failure.description},
+                              Messages::Show::Always);
         m_host.endProgram();
     }
     restoreFlags(windowFlags);
@@ -199,10 +198,10 @@ void Runs::DelajWakeUp()
     const auto openLine = [this] {
         if (wakeLine.open())
             return;
-        m_messages.suppressBoxes = false;
         m_messages.IzpisNAPAK(Msg::CycleFailure,
                               {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
-                               .errorDescription = WakeLine::deviceName() + QStringLiteral(": cannot be opened")});
+                               .errorDescription = WakeLine::deviceName() + QStringLiteral(": cannot be opened")},
+                              Messages::Show::Always);
         m_host.setWakeTimer(false);
         m_host.deferClose(false);
         m_host.endProgram();

@@ -114,6 +114,20 @@ TEST_F(IzpisNAPAK, Entry40KeepsTheTitleAndRecordsTheOptions)
     expectLog({QStringLiteral(" - ID terminala\r\nParametri=\\+F30 \\+X\r\n\r\n")});
 }
 
+TEST_F(IzpisNAPAK, ShownAlwaysOpensTheBoxWhileMessagesAreOnlyLogged)
+{
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("UPORABNISKA NAPAKA 33"));
+    EXPECT_FALSE(messages.suppressBoxes);
+
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::AsSet);
+    EXPECT_EQ(sink.boxes.size(), 1u); // logged only
+    EXPECT_FALSE(messages.suppressBoxes);
+}
+
 TEST_F(IzpisNAPAK, BatchModeWritesTheBoxToTextLog)
 {
     messages.batchMode = true;
