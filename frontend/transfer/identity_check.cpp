@@ -121,8 +121,10 @@ void FormMain::CheckTerminalId(int mode)
         if (!QFile::remove(old))
             fail(kIdFileUnusable);
     }
-    code = runEngine(portOptions + quoted(programDir + QStringLiteral("(file)")), 2);
-    m_messages.PrikazRETgreske(code, QStringLiteral("(file) -> ") + reportedName, workDirSend);
+    // Under its fixed name, with the name check: a name of the terminal's
+    // choosing could replace a file of the program directory.
+    code = runEngine(portOptions + QStringLiteral("+N ") + quoted(programDir + QStringLiteral("ID1.DAT")), 2);
+    m_messages.PrikazRETgreske(code, QStringLiteral("ID1.DAT -> ") + reportedName, workDirSend);
 
     // 6., 7.
     takeIdentity(*this, programDir + kAnswerFile);
