@@ -125,7 +125,7 @@ void FormMain::CheckTerminalId(int mode)
     // announced name could otherwise replace any file of the program
     // directory, the program and its cycle files among them.
     code = runEngine(portOptions + quoted(programDir + kAnswerFile.toUpper()), 2);
-    m_messages.PrikazRETgreske(code, QStringLiteral("(file) -> ") + reportedName, workDirSend);
+    m_messages.PrikazRETgreske(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + reportedName, workDirSend);
 
     // 6., 7.
     takeIdentity(*this, programDir + kAnswerFile);
