@@ -7,7 +7,9 @@
 #   share/doc/dalvex/     the documentation, copyright and changelog
 include(GNUInstallDirs)
 
-set_target_properties(zumow norvisim Dalvex PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The same RUNPATH serves the build tree (engine beside the program in bin/)
+# and the installation (engine in ../lib); see the top-level CMakeLists.txt.
+set_target_properties(zumow norvisim Dalvex PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN")
 install(TARGETS Dalvex zumow norvisim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS Zumow32d LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES engine/include/zumow32d.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
