@@ -1,6 +1,6 @@
 #include "confined_name.h"
 
-#include "../options.h"
+#include "zumo/case_lookup.h"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +47,7 @@ bool mayReplace(const std::string &path)
 {
     if (!replaceable(path))
         return false;
-    const std::string resolved = engine::resolveCaseInsensitive(path);
+    const std::string resolved = zumo::resolveCaseInsensitive(path);
     return resolved == path || replaceable(resolved);
 }
 
