@@ -50,6 +50,17 @@ std::string records(int count, const std::string &record)
     return text;
 }
 
+// A clean line: nothing refused, no wait ran out, and every byte one side
+// wrote the other read.
+void expectCleanLine(const ZumoRunReport &r, const LineBytes &line)
+{
+    EXPECT_EQ(r.refusals_sent, 0u);
+    EXPECT_EQ(r.refusals_received, 0u);
+    EXPECT_EQ(r.timeouts, 0u);
+    EXPECT_EQ(r.bytes_sent, line.in);
+    EXPECT_EQ(r.bytes_received, line.out);
+}
+
 class RunReportTest : public EngineRun {};
 
 TEST_F(RunReportTest, CleanSendCountsEveryBlockAndByteTheTerminalSaw)
@@ -68,12 +79,8 @@ TEST_F(RunReportTest, CleanSendCountsEveryBlockAndByteTheTerminalSaw)
     EXPECT_EQ(r.records, 3u);
     EXPECT_EQ(r.blocks_sent, 4u) << "the header and three records, none repeated";
     EXPECT_EQ(r.blocks_received, 0u);
-    EXPECT_EQ(r.refusals_sent, 0u);
-    EXPECT_EQ(r.refusals_received, 0u);
-    EXPECT_EQ(r.timeouts, 0u);
     EXPECT_EQ(r.enquiries, static_cast<std::uint32_t>(terminal().count("rx ENQ")));
-    EXPECT_EQ(r.bytes_sent, line.in);
-    EXPECT_EQ(r.bytes_received, line.out);
+    expectCleanLine(r, line);
     EXPECT_GT(r.seconds, 0.0);
     EXPECT_STREQ(r.port_device, terminal().linkPath().c_str());
     EXPECT_EQ(r.port_errno, 0);
@@ -97,12 +104,8 @@ TEST_F(RunReportTest, CleanReceiveCountsEveryBlockAndByteTheTerminalSent)
     EXPECT_EQ(r.records, 5u);
     EXPECT_EQ(r.blocks_received, 6u) << "the header and five records, none repeated";
     EXPECT_EQ(r.blocks_sent, 0u);
-    EXPECT_EQ(r.refusals_sent, 0u);
-    EXPECT_EQ(r.refusals_received, 0u);
-    EXPECT_EQ(r.timeouts, 0u);
     EXPECT_EQ(r.enquiries, 0u) << "the terminal calls when it sends";
-    EXPECT_EQ(r.bytes_sent, line.in);
-    EXPECT_EQ(r.bytes_received, line.out);
+    expectCleanLine(r, line);
 }
 
 // A terminal that refuses block 2 three times: the PC counts the NAKs it
