@@ -45,4 +45,9 @@ std::chrono::milliseconds TransferTimer::remaining(std::chrono::milliseconds mos
     return left < most ? left : most;
 }
 
+bool TransferTimer::overdue(std::chrono::milliseconds grace)
+{
+    return m_running && m_armed && m_now() >= m_deadline + grace;
+}
+
 } // namespace zumo::port

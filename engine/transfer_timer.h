@@ -37,6 +37,12 @@ public:
     // Time until an armed, running timer expires; `most` when it cannot.
     std::chrono::milliseconds remaining(std::chrono::milliseconds most);
 
+    // True once an armed, running period ended more than `grace` ago.
+    bool overdue(std::chrono::milliseconds grace);
+
+    // The timer's clock, for deadlines kept beside it.
+    Clock::time_point now() const { return m_now(); }
+
 private:
     Now m_now;
     Clock::time_point m_deadline{};

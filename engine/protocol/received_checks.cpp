@@ -1,5 +1,6 @@
 #include "received_checks.h"
 
+#include "confined_name.h"
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
@@ -105,6 +106,22 @@ std::vector<std::uint8_t> recordLine(const UploadRun &run)
 
 } // namespace
 
+std::string fieldDefinitionPath(const engine::TransferSettings &s)
+{
+    if (engine::fileTypeOf(s.extension) != FileType::Data || s.extension == ".FLD")
+        return {};
+    return s.drive + s.directory + s.name + ".FLD";
+}
+
+bool mayWriteUnderTerminalName(const UploadRun &run)
+{
+    const auto &s = run.ctx.settings;
+    if (isReservedName(s.name + s.extension) || !mayReplace(s.path()))
+        return false;
+    const std::string fld = fieldDefinitionPath(s);
+    return fld.empty() || mayReplace(fld);
+}
+
 void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
 {
     auto &ctx = run.ctx;
@@ -161,6 +178,9 @@ int pkt_chk_cont(UploadRun &run)
     if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
         s.name = name;
         s.extension = extension;
+        run.confined = true;
+        if (!mayWriteUnderTerminalName(run))
+            return engine::Er_WRONGFILE;
     } else {
         std::string pcName = run.pcName;
         std::string pcExtension = run.pcExtension;
@@ -280,6 +300,13 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
 
     if (b == run.received && run.received > 0) {
         // Our ACK of this block was lost: acknowledge again, write nothing.
+        // A terminal that keeps repeating it is refused like one whose block
+        // keeps failing, or it would hold the line for ever.
+        if (++run.c_repeat >= kMaxRefusals) {
+            run.c_repeat = 0;
+            acknowledge(run, EOT, failure);
+            return engine::Er_RCVNAK;
+        }
         acknowledge(run, ACK, next);
         return engine::Er_NOERROR;
     }
@@ -294,6 +321,7 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
     }
     ++run.received;
     run.ctx.tally.records = static_cast<std::uint32_t>(run.received);
+    run.c_repeat = 0;
     run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
     acknowledge(run, ACK, run.received < run.rcv_serial_no ? next : final);
     return engine::Er_NOERROR;

@@ -50,15 +50,18 @@ std::string records(int count, const std::string &record)
     return text;
 }
 
-// A clean line: nothing refused, no wait ran out, and every byte one side
-// wrote the other read.
-void expectCleanLine(const ZumoRunReport &r, const LineBytes &line)
+// A clean line: nothing refused, no wait ran out, every byte the PC wrote
+// the terminal read, and the PC read what the terminal wrote except for
+// repeated calls (4 bytes each) that the PC drops unread: the port discards
+// its input when it opens and before every write.
+void expectCleanLine(const ZumoRunReport &r, const LineBytes &line, int repeatedCalls)
 {
     EXPECT_EQ(r.refusals_sent, 0u);
     EXPECT_EQ(r.refusals_received, 0u);
     EXPECT_EQ(r.timeouts, 0u);
     EXPECT_EQ(r.bytes_sent, line.in);
-    EXPECT_EQ(r.bytes_received, line.out);
+    EXPECT_LE(r.bytes_received, line.out);
+    EXPECT_GE(r.bytes_received + 4u * static_cast<unsigned>(repeatedCalls), line.out);
 }
 
 class RunReportTest : public EngineRun {};
@@ -80,7 +83,7 @@ TEST_F(RunReportTest, CleanSendCountsEveryBlockAndByteTheTerminalSaw)
     EXPECT_EQ(r.blocks_sent, 4u) << "the header and three records, none repeated";
     EXPECT_EQ(r.blocks_received, 0u);
     EXPECT_EQ(r.enquiries, static_cast<std::uint32_t>(terminal().count("rx ENQ")));
-    expectCleanLine(r, line);
+    expectCleanLine(r, line, terminal().count("rx ENQ") - 1); // each call is answered
     EXPECT_GT(r.seconds, 0.0);
     EXPECT_STREQ(r.port_device, terminal().linkPath().c_str());
     EXPECT_EQ(r.port_errno, 0);
@@ -105,7 +108,7 @@ TEST_F(RunReportTest, CleanReceiveCountsEveryBlockAndByteTheTerminalSent)
     EXPECT_EQ(r.blocks_received, 6u) << "the header and five records, none repeated";
     EXPECT_EQ(r.blocks_sent, 0u);
     EXPECT_EQ(r.enquiries, 0u) << "the terminal calls when it sends";
-    expectCleanLine(r, line);
+    expectCleanLine(r, line, terminal().count("tx ENQ") - 1);
 }
 
 // A terminal that refuses block 2 three times: the PC counts the NAKs it

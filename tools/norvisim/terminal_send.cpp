@@ -259,7 +259,7 @@ Outcome Terminal::sendOne(const SendFile &file)
     const std::string headerBody = file.nameField + count + file.headerFields;
     if (std::string r = exchange(0, headerBody, SOH); !r.empty())
         return fail(r);
-    if (m_options.repeatBlock == 0)
+    for (long again = 0; m_options.repeatBlock == 0 && again < m_options.repeatCount; ++again)
         if (std::string r = exchange(0, headerBody, SOH); !r.empty())
             return fail(r);
 
@@ -275,7 +275,7 @@ Outcome Terminal::sendOne(const SendFile &file)
         body += record;
         if (std::string r = exchange(sent, body, STX); !r.empty())
             return fail(r);
-        if (m_options.repeatBlock == sent)
+        for (long again = 0; m_options.repeatBlock == sent && again < m_options.repeatCount; ++again)
             if (std::string r = exchange(sent, body, STX); !r.empty())
                 return fail(r);
     }

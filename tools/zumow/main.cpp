@@ -27,13 +27,14 @@ const char kUsage[] =
     "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
-    "  +pN        serial port N (device from $ZUMO_COM<N>, else /dev/ttyS<N-1>)\n"
+    "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
+    "             /dev/ttyS<N-1>; port 0 never opens)\n"
     "  +bRATE     line speed (300 ... 256000), default 9600\n"
     "  +R / -R    receive from the terminal / send to it (default)\n"
     "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
     "  +C         fixed-length records     +A  append when receiving\n"
-    "  +N         name check when receiving  +Lsec  time-out (default 30)\n"
-    "  +#ID       terminal ID              +!ms  write delay\n"
+    "  +N         name check when receiving  +Lsec  time-out, 0 to 65535 (default 30)\n"
+    "  +#ID       terminal ID, 0 to 65535  +!ms  write delay, 0 to 65535\n"
     "  +T'c'      field separator when receiving\n"
     "  +V0/+V1/+V2  no progress / counter / bar on a terminal\n"
     "  +I\"lib\"    infrared adapter library\n"
@@ -41,7 +42,8 @@ const char kUsage[] =
     "  --json     (first) print the run's report as one JSON object instead\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
-    "status is the result code (0 success). Ctrl-C aborts the transfer.\n"
+    "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
+    "the transfer.\n"
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(const std::vector<const char *> &args)
