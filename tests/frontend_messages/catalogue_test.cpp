@@ -79,6 +79,9 @@ const TextCase kTextCases[] = {
     {"wake_up_no_program_hr", 41, 1, "KORISNICKA GRESKA 41",
      "Greska u WakeUp funkciji!\r\nTerminal ne sadrzi program \r\nza WakeUp funkciju.\r\nProvjerite terminal!",
      MessageIcon::Critical},
+    {"path_with_quote_hr", 43, 1, "KORISNICKA GRESKA 43",
+     "Put sadrzi navodnik (\"):\r\nFile {idRead} not found\r\nTakav put nije dozvoljen.\r\nUpisite put bez navodnika!",
+     MessageIcon::Critical},
 };
 
 MessageContext quotedValues()
@@ -117,13 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Entries, CatalogueText, ::testing::ValuesIn(kTextCases)
                          [](const auto &row) { return std::string(row.param.name); });
 
 const std::set<int> kUnassigned = {1, 5, 16, 17, 18, 22, 34, 35};
+constexpr int kLastAssigned = 43;
 
 TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
 {
     for (int n = -1; n <= 45; ++n) {
         SCOPED_TRACE(n);
         const CatalogueEntry *entry = findCatalogueEntry(n);
-        const bool assigned = n >= 2 && n <= 42 && !kUnassigned.contains(n);
+        const bool assigned = n >= 2 && n <= kLastAssigned && !kUnassigned.contains(n);
         ASSERT_EQ(entry != nullptr, assigned);
         if (!entry)
             continue;
@@ -137,7 +141,7 @@ TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
             EXPECT_EQ(entry->title.at(lang) == nullptr, n == 40);
         }
     }
-    EXPECT_EQ(messageCatalogue().size(), std::size_t(41 - kUnassigned.size() + 1)); // 2..42 less the gaps
+    EXPECT_EQ(messageCatalogue().size(), std::size_t(kLastAssigned - kUnassigned.size())); // 1.. less the gaps
 }
 
 TEST(Catalogue, OnlyTheMarkedEntriesAreLoggedOnlyOrExclamation)
