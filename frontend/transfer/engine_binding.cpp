@@ -87,4 +87,13 @@ QString CallGetZumoDllVersion()
     return QString::fromLocal8Bit(buffer.data());
 }
 
+QString reportedNameFromBuffer(const QString &buffer)
+{
+    // An 8.3 name holds no blank, so trailing blanks are never part of one.
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return buffer.left(end);
+}
+
 } // namespace dalvex

@@ -24,4 +24,9 @@ int CallExecZumo(const QString &options, QString &buffer, QWidget *owner = nullp
 int CallAbortZumo();
 QString CallGetZumoDllVersion();
 
+// The name the engine reported in a result buffer that was handed over
+// filled with blanks. The engine writes the name and a NUL only when it
+// knows one; a buffer it left alone is no name, so it reads as empty.
+QString reportedNameFromBuffer(const QString &buffer);
+
 } // namespace dalvex

@@ -28,7 +28,7 @@ int FormMain::runEngine(const QString &options, int direction)
     // The engine's progress window belongs to the main window.
     const int code = CallExecZumo(withDirection, buffer, this);
     if (code != kEngineMissing)
-        reportedName = buffer;
+        reportedName = reportedNameFromBuffer(buffer);
     return code;
 }
 

@@ -1,5 +1,6 @@
 // Runs on the file named in the file-name field, the option string pieces
 // (port override, ".FLD" extra options) and MakePath.
+#include "engine_binding.h"
 #include "transfer_fixture.h"
 
 #include <QLineEdit>
@@ -168,6 +169,43 @@ TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
     const QString result = form.MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
     EXPECT_EQ(result, homeText() + QStringLiteral("FILE/SUB/"));
     EXPECT_NE(log().find("KREIRANJE DIREKTORIJA 19"), std::string::npos);
+}
+
+struct NameBufferCase {
+    const char *name;
+    QString buffer; // as the binding hands it back: up to the engine's NUL
+    const char *shown;
+};
+
+class NameBuffer : public ::testing::TestWithParam<NameBufferCase> {};
+
+TEST_P(NameBuffer, UnfilledIsEmptyNeverBlanks)
+{
+    EXPECT_EQ(reportedNameFromBuffer(GetParam().buffer), QString::fromLatin1(GetParam().shown));
+}
+
+const NameBufferCase kNameBufferCases[] = {
+    {"left_alone_by_the_engine", QString(100, QLatin1Char(' ')), ""},
+    {"name_and_nul_written", QStringLiteral("ONE.DAT"), "ONE.DAT"},
+    {"name_over_the_blanks_without_nul", QStringLiteral("ONE.DAT") + QString(93, QLatin1Char(' ')), "ONE.DAT"},
+    {"empty_text", QString(), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, NameBuffer, ::testing::ValuesIn(kNameBufferCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileShowsNoName)
+{
+    // The engine refuses a missing file (1) before it reports any name.
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("NONE.DAT"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    EXPECT_EQ(form.reportedName, QString());
+    EXPECT_NE(log().find("Datoteka:  -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
+    EXPECT_NE(textLog(form).find("Datoteka:  -> NONE.DAT\n"), std::string::npos) << textLog(form);
+    EXPECT_EQ(log().find("   "), std::string::npos) << log();
 }
 
 } // namespace
