@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "engine_binding.h"
 #include "language.h"
+#include "program_icon.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Dalvex"));
+    setWindowIcon(programIcon()); // dialogs with this parent inherit it
     endProcess = [](int exitCode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
@@ -388,13 +390,20 @@ void FormMain::Form_Load()
         }
 
         // 4. Place and show; an unattended run is visible too.
+        const bool centreX = posX.isEmpty();
+        const bool centreY = posY.isEmpty();
         const QPoint centred = centredOnScreen(*this);
-        if (posX.isEmpty())
+        if (centreX)
             posX = QString::number(pixelsToTwipsX(centred.x(), this));
-        if (posY.isEmpty())
+        if (centreY)
             posY = QString::number(pixelsToTwipsY(centred.y(), this));
         move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
         show();
+        // The window frame is known only now: centre by the outer size.
+        if (centreX || centreY) {
+            const QPoint framed = centredOnScreen(*this);
+            move(centreX ? framed.x() : x(), centreY ? framed.y() : y());
+        }
 
         // 5. Directories and port options.
         lblProgPath->setText(programDir);

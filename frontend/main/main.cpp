@@ -1,6 +1,7 @@
 // Dalvex: the operator's program. The window's start-up does all the work;
 // an unattended run (command-line items) ends the process from inside it.
 #include "form_main.h"
+#include "program_icon.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    // Windows without a parent (the viewers, the engine's progress window)
+    // take the application's icon.
+    QApplication::setWindowIcon(dalvex::programIcon());
     dalvex::FormMain window;
     // Items are separated by blanks and never quoted: the arguments are joined
     // back into the one command-line text the program reads.

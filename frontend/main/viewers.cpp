@@ -48,6 +48,9 @@ void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
         return;
     }
     slot = new Window(mainWindow, std::forward<Args>(args)...);
+    // Without a parent a viewer would not inherit the main window's icon.
+    if (mainWindow)
+        slot->setWindowIcon(mainWindow->windowIcon());
     tieTo(slot, mainWindow);
     slot->show();
     slot->place();

@@ -2,6 +2,7 @@
 #include "viewers.h"
 
 #include "language.h"
+#include "program_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -97,6 +100,31 @@ TEST_F(Viewers, LogShowsEachCrLfLineWithALineBreak)
     EXPECT_TRUE(area->isReadOnly());
     EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(area->font().fixedPitch());
+}
+
+TEST(ProgramIcon, IsTheCompiledInPictureAtEverySize)
+{
+    const QIcon icon = programIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 64, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    // The screen's frame of the picture, top left: #2f5d8a.
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    EXPECT_EQ(image.pixelColor(5, 11), QColor(0x2f, 0x5d, 0x8a));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST_F(Viewers, EveryViewerCarriesTheMainWindowsIcon)
+{
+    m_main->setWindowIcon(programIcon());
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    openAbout(m_main.get());
+    for (const char *name : {"frmLOG", "frmNAVODILA", "frmAbout"}) {
+        QWidget *viewer = openViewer(QString::fromLatin1(name));
+        ASSERT_NE(viewer, nullptr) << name;
+        EXPECT_EQ(viewer->windowIcon().cacheKey(), programIcon().cacheKey()) << name;
+    }
 }
 
 TEST_F(Viewers, MissingLogShowsAnEmptyViewer)
