@@ -555,9 +555,17 @@ void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
 
 void FormMain::Update_Click()
 {
-    // Whether the updater could be started is not this program's concern: it
-    // ends either way, so the updater can replace it.
-    QProcess::startDetached(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    // A started updater replaces the program, so the program ends. One that
+    // cannot be started replaces nothing: the operator is told why and keeps
+    // working.
+    QProcess updater;
+    updater.setProgram(QStringLiteral("Updater"));
+    updater.setArguments({QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    if (!updater.startDetached()) {
+        m_messages.context.errorDescription = updater.errorString();
+        m_messages.IzpisNAPAK(kUpdaterNotStarted);
+        return;
+    }
     Form_Unload();
 }
 

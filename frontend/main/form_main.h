@@ -58,6 +58,8 @@ struct RunTimeFailure {
 };
 
 inline constexpr int kExitSecondCopy = 2;
+// Catalogue message of an updater that cannot be started.
+inline constexpr int kUpdaterNotStarted = 44;
 
 // A run-time failure inside a transfer run (transfer_commands.cpp).
 struct RunError;

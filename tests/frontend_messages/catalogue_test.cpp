@@ -79,6 +79,14 @@ const TextCase kTextCases[] = {
     {"wake_up_no_program_hr", 41, 1, "KORISNICKA GRESKA 41",
      "Greska u WakeUp funkciji!\r\nTerminal ne sadrzi program \r\nza WakeUp funkciju.\r\nProvjerite terminal!",
      MessageIcon::Critical},
+    {"updater_not_started_sl", 44, 0, "NASTAVITVENA NAPAKA 44",
+     "Napaka pri zagonu posodobitve!\r\nPrograma za posodobitev ni mogoce zagnati:\r\nFile {idRead} not found\r\n"
+     "Preverite, ali je program 'Updater' namescen.",
+     MessageIcon::Critical},
+    {"updater_not_started_hr", 44, 1, "INSTALACIJSKA GRESKA 44",
+     "Greska pri pokretanju nadogradnje!\r\nProgram za nadogradnju nije moguce pokrenuti:\r\nFile {idRead} not found\r\n"
+     "Provjerite je li program 'Updater' instaliran.",
+     MessageIcon::Critical},
 };
 
 MessageContext quotedValues()
@@ -117,13 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Entries, CatalogueText, ::testing::ValuesIn(kTextCases)
                          [](const auto &row) { return std::string(row.param.name); });
 
 const std::set<int> kUnassigned = {1, 5, 16, 17, 18, 22, 34, 35};
+const std::set<int> kAddedAfter42 = {44};
 
 TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
 {
     for (int n = -1; n <= 45; ++n) {
         SCOPED_TRACE(n);
         const CatalogueEntry *entry = findCatalogueEntry(n);
-        const bool assigned = n >= 2 && n <= 42 && !kUnassigned.contains(n);
+        const bool assigned = (n >= 2 && n <= 42 && !kUnassigned.contains(n)) || kAddedAfter42.contains(n);
         ASSERT_EQ(entry != nullptr, assigned);
         if (!entry)
             continue;
@@ -137,7 +146,8 @@ TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
             EXPECT_EQ(entry->title.at(lang) == nullptr, n == 40);
         }
     }
-    EXPECT_EQ(messageCatalogue().size(), std::size_t(41 - kUnassigned.size() + 1)); // 2..42 less the gaps
+    // 2..42 less the gaps (1 lies outside), and those added since
+    EXPECT_EQ(messageCatalogue().size(), std::size_t(41 - kUnassigned.size() + 1 + kAddedAfter42.size()));
 }
 
 TEST(Catalogue, OnlyTheMarkedEntriesAreLoggedOnlyOrExclamation)
