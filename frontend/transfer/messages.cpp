@@ -4,6 +4,7 @@
 // widgets turn a CR LF into an extra blank line or a visible mark.
 #include "messages.h"
 
+#include "batch_report.h"
 #include "message_catalogue.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
+
+#include <cstdio>
 
 namespace dalvex {
 namespace {
@@ -126,6 +129,10 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
     m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n');
     appendToFile(logPath(),
                  stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf + kCrLf);
+    if (batchMode) {
+        const QByteArray line = (batchResultLine(stamp, code, filek, heading, details) + u'\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    }
 }
 
 QString logTimestamp()

@@ -2,6 +2,7 @@
 // the transfer runs are recorded, not performed, and the end of the program
 // comes back as ProgramEnd.
 #include "form_fixture.h"
+#include "headless.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -229,6 +230,30 @@ INSTANTIATE_TEST_SUITE_P(Updater, UpdateEntryTest,
                          ::testing::Values(UpdaterCase{"Missing", false, -1, true, true},
                                            UpdaterCase{"Installed", true, 0, false, false}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+struct PlatformCase {
+    const char *name;
+    StartConditions conditions; // batch, command line, display, platform chosen
+    bool offscreen;
+};
+
+class PlatformChoice : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PlatformChoice, OffscreenOnlyForAnUnattendedRunWithoutDisplayOrChosenPlatform)
+{
+    EXPECT_EQ(drawsOffscreen(GetParam().conditions), GetParam().offscreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PlatformChoice,
+    ::testing::Values(PlatformCase{"batch_without_display", {true, false, false, false}, true},
+                      PlatformCase{"command_line_without_display", {false, true, false, false}, true},
+                      PlatformCase{"batch_command_line_without_display", {true, true, false, false}, true},
+                      PlatformCase{"interactive_without_display", {false, false, false, false}, false},
+                      PlatformCase{"batch_with_display", {true, false, true, false}, false},
+                      PlatformCase{"command_line_with_display", {false, true, true, false}, false},
+                      PlatformCase{"batch_with_platform_chosen", {true, true, false, true}, false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
 {

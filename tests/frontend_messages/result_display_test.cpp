@@ -1,4 +1,6 @@
 // PrikazRETgreske: heading, details, beeps, TextLog and the log, "ZALOK.DAT".
+#include "batch_report.h"
+#include "message_catalogue.h"
 #include "recording_sink.h"
 
 #include <QFileInfo>
@@ -148,6 +150,58 @@ TEST_P(Zalok, WrittenInTheSendDirectory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Zalok, ::testing::ValuesIn(kZalokCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex::test
+
+namespace dalvex::test {
+namespace {
+
+// The stderr line of a batch run, from the result table's own texts.
+struct BatchLineCase {
+    const char *name;
+    int code;
+    int language;
+    const char *file;
+    const char *line;
+};
+
+class BatchLine : public ::testing::TestWithParam<BatchLineCase> {};
+
+TEST_P(BatchLine, TimeCodeNameFileAndMeaning)
+{
+    const BatchLineCase &c = GetParam();
+    const ResultEntry &entry = findResultEntry(c.code);
+    const QString file = QString::fromUtf8(c.file);
+    const QString line = batchResultLine(QStringLiteral("2026.12.13 01:02:03"), c.code, file,
+                                         QString::fromUtf8(entry.heading.at(c.language)),
+                                         resultDetails(entry, c.language, c.code, file, QStringLiteral("/p/")));
+    EXPECT_EQ(line, QString::fromUtf8(c.line));
+    EXPECT_FALSE(line.contains(u'\n'));
+    EXPECT_FALSE(line.contains(u'\r'));
+}
+
+const BatchLineCase kBatchLineCases[] = {
+    {"success_sl", 0, 0, "ONE.DAT -> one.dat",
+     "Dalvex: 2026.12.13 01:02:03 0 Er_NOERROR ONE.DAT -> one.dat: Prenos uspesno koncan."},
+    {"port_hr", 75, 1, " -> ZAL.DAT",
+     "Dalvex: 2026.12.13 01:02:03 75 Er_COMOPEN  -> ZAL.DAT: Ne mogu otvoriti COM sucelje! (75)"},
+    {"receive_timeout_sl_with_its_reason", 51, 0, " -> X.TXT",
+     "Dalvex: 2026.12.13 01:02:03 51 Er_RCVTIMEOUT  -> X.TXT: Komunikacijska napaka! (51) "
+     "Casovna omejitev sprejema je pretekla!"},
+    {"refused_ten_times_hr", 54, 1, "A.DAT -> a.dat",
+     "Dalvex: 2026.12.13 01:02:03 54 Er_SNDNAK A.DAT -> a.dat: Komunikacijska greska! (54) "
+     "NAK greska pri slanju se je ponovila 10x!"},
+    {"engine_missing_has_no_name", -1, 0, " -> A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 -1 -  -> A.DAT: Napaka klicanja API funkcije. Ne najdem Zumow32d.dll."},
+    {"copy_failed_sl", 96, 0, "A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 96 - A.DAT: OPOZORILO 96 Napaka pri kopiranju datoteke!"},
+    {"unknown_code_hr", 73, 1, "A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 73 - A.DAT: Nepoznata greska pri prijenosu Greska br.: 73"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, BatchLine, ::testing::ValuesIn(kBatchLineCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
