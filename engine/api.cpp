@@ -5,6 +5,8 @@
 #include "result.h"
 #include "run.h"
 
+#include "zumo/version.h"
+
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -43,6 +45,6 @@ extern "C" ZUMO_API int32_t AbortZumo(void)
 extern "C" ZUMO_API char *GetZumoDllVersion(char *buffer)
 {
     if (buffer != nullptr)
-        std::memcpy(buffer, "1.02", 5);
+        std::memcpy(buffer, ZUMO_ENGINE_VERSION, sizeof ZUMO_ENGINE_VERSION);
     return buffer;
 }

@@ -4,20 +4,22 @@
 #include "fld/fld_reader.h"
 #include "result.h"
 
+#include "zumo/ascii.h"
+#include "zumo/name83.h"
+
 #include <cstdint>
 
 namespace zumo::engine {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+static_assert(kFileNameRefused == Er_FILENAME);
+
 bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int hexValue(char c)
 {
-    if (isDigit(c))
+    if (isAsciiDigit(c))
         return c - '0';
     const char u = upperAscii(c);
     if (u >= 'A' && u <= 'F')
@@ -32,37 +34,6 @@ bool isPassedOver(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u <= 32 || u >= 127;
-}
-
-// The 8.3 character set: letters, digits, the grave accent and these.
-bool isNameChar(char c)
-{
-    if (isAsciiLetter(c) || isDigit(c) || c == '`')
-        return true;
-    for (char allowed : std::string_view("!#$%&'()@^_{|}~"))
-        if (c == allowed)
-            return true;
-    return false;
-}
-
-// Characters after the first: the set, "-", or blanks that only blanks follow.
-bool restFollowsRule(const std::string &text, std::size_t from)
-{
-    bool blankSeen = false;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ')
-            blankSeen = true;
-        else if (blankSeen || !(isNameChar(c) || c == '-'))
-            return false;
-    }
-    return true;
-}
-
-void upperInPlace(std::string &text)
-{
-    for (char &c : text)
-        c = upperAscii(c);
 }
 
 // One word being read, character by character. An option's argument ends at
@@ -102,7 +73,7 @@ Decimal readDecimal(WordCursor &cursor)
     Decimal number;
     while (!cursor.atArgumentEnd()) {
         const char c = cursor.word[cursor.pos++];
-        if (!isDigit(c)) {
+        if (!isAsciiDigit(c)) {
             number.digitsOnly = false;
             continue;
         }
@@ -134,10 +105,10 @@ int optionB(WordCursor &cursor, TransferSettings &settings)
 int optionF(WordCursor &cursor, TransferSettings &settings)
 {
     for (;;) {
-        if (!isDigit(cursor.peek())) // also a trailing separator or an empty list
+        if (!isAsciiDigit(cursor.peek())) // also a trailing separator or an empty list
             return Er_OPTION;
         std::uint64_t value = 0;
-        while (isDigit(cursor.peek()))
+        while (isAsciiDigit(cursor.peek()))
             value = addDigit(value, cursor.word[cursor.pos++]);
         if (value == 0 || value > kMaxFieldLength)
             return Er_FIELDLEN;
@@ -185,7 +156,7 @@ int readBounded(WordCursor &cursor, std::uint64_t most, std::uint64_t whenEmpty,
 
 int optionP(WordCursor &cursor, TransferSettings &settings)
 {
-    if (!isDigit(cursor.peek()))
+    if (!isAsciiDigit(cursor.peek()))
         return Er_OPTION;
     std::uint64_t port = 0;
     if (const int code = readBounded(cursor, 99, 0, port))
@@ -468,17 +439,6 @@ int parseOptionString(std::string_view options, TransferSettings &settings)
     return readOptionWords(words, settings);
 }
 
-int applyFileNameRule(std::string &name, std::string &extension)
-{
-    if (name.empty() || name.size() > 8 || !isNameChar(name[0]) || !restFollowsRule(name, 1))
-        return Er_FILENAME;
-    if (!extension.empty() && (extension[0] != '.' || extension.size() > 4 || !restFollowsRule(extension, 1)))
-        return Er_FILENAME;
-    upperInPlace(name);
-    upperInPlace(extension);
-    return Er_NOERROR;
-}
-
 int checkBeforeSending(TransferSettings &settings)
 {
     settings.fileType = fileTypeOf(settings.extension);
@@ -488,9 +448,7 @@ int checkBeforeSending(TransferSettings &settings)
         return Er_PARAM;
 
     if (dataFile && settings.fieldCount == 0) {
-        std::string extension = settings.extension;
-        upperInPlace(extension);
-        if (extension == ".FLD")
+        if (upperAscii(settings.extension) == ".FLD")
             return Er_NOFIELDDEF;
         if (const int code = readFieldDefinitions(settings))
             return code;

@@ -41,13 +41,4 @@ int parseOptionString(std::string_view options, TransferSettings &settings);
 // 0, 1, 6, 7 or 8; sets the file type, field sum and record length.
 int checkBeforeSending(TransferSettings &settings);
 
-// The 8.3 file-name rule: 0 or 2 (Er_FILENAME). Upper-cases both in place.
-// `extension` is empty or starts with ".".
-int applyFileNameRule(std::string &name, std::string &extension);
-
-// Finds `path` on a case-sensitive file system: the exact name when it
-// exists, else the one entry of its directory that equals it without regard
-// to case; else `path` unchanged.
-std::string resolveCaseInsensitive(const std::string &path);
-
 } // namespace zumo::engine

@@ -4,7 +4,6 @@
 #include "options.h"
 #include "port/ir_adapter.h"
 #include "port/termios_link.h"
-#include "port/transfer_timer.h"
 #include "progress/progress_window.h"
 #include "protocol/receive_machine.h"
 #include "protocol/run_context.h"
@@ -12,6 +11,7 @@
 #include "result.h"
 #include "settings.h"
 #include "trace.h"
+#include "transfer_timer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -79,9 +79,10 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         return code;
 
     std::unique_ptr<port::TermiosLink> link;
-    code = port::openPort(settings, link);
-    trace("port %u (%s) at %u: %d", settings.portNumber,
-          port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code);
+    int openErrno = 0;
+    code = port::openPort(settings, link, &openErrno);
+    trace("port %u (%s) at %u: %d (errno %d)", settings.portNumber,
+          port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code, openErrno);
     if (code != 0)
         return code;
 
@@ -98,9 +99,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         return code != 0 ? code : Er_GENERAL;
 
     port::TransferTimer timer;
-    code = timer.start();
-    if (code != 0)
-        return code;
+    timer.start();
 
     view->pump();
     if (abortCode().load() != 0) {

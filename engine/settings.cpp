@@ -1,14 +1,12 @@
 #include "settings.h"
 
-#include <cctype>
+#include "zumo/ascii.h"
 
 namespace zumo::engine {
 
 FileType fileTypeOf(const std::string &extension)
 {
-    std::string upper;
-    for (char c : extension)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = upperAscii(extension);
     if (upper == ".PD3")
         return FileType::PD3;
     if (upper == ".EX3")

@@ -3,7 +3,7 @@
 #include "fld/fld_reader.h"
 #include "options.h"
 #include "port/link.h"
-#include "port/transfer_timer.h"
+#include "transfer_timer.h"
 #include "progress/progress_view.h"
 #include "protocol/receive_machine.h"
 #include "protocol/run_context.h"

@@ -6,11 +6,41 @@
 # sample is sent to it, then received back with its field definition file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
 build=${BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+
+# Each phase says what it does. On a terminal the build shows the compiler's
+# progress; otherwise its output goes to a log and a short summary is printed
+# (the log's tail when it fails).
+phase() { echo "== $*"; }
+quietly() { # log-file command...: runs the command, its output into the log
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "failed; the whole output is in $log" >&2
+    exit 1
+  fi
+}
+phase "Checking the Debian packages the build needs"
+"$top/scripts/install-deps.sh"
+mkdir -p "$build"
+phase "Configuring the build in $build"
+quietly "$build/demo-configure.log" cmake -S "$top" -B "$build" -G Ninja
+phase "Building (a first build takes a few minutes)"
+started=$SECONDS
+if [[ -t 1 ]]; then
+  cmake --build "$build" -j"$(nproc)"
+else
+  quietly "$build/demo-build.log" cmake --build "$build" -j"$(nproc)"
+  steps=$(grep -c '^\[[0-9]*/[0-9]*\]' "$build/demo-build.log" || true)
+  if [[ $steps -eq 0 ]]; then
+    echo "   already up to date"
+  else
+    echo "   $steps build steps in $((SECONDS - started)) s; output in $build/demo-build.log"
+  fi
+fi
 bin=$build/bin
+phase "Running the demo"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zumo-demo.XXXXXX")
 sim=""
@@ -56,7 +86,9 @@ if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   wait "$sim"; sim=""
   sed 's/^/     /' "$home/back/STOCK.TXT"
   echo "   field definition file: $home/back/STOCK.FLD"
-  echo "The log is $home/LOG.txt; settings in $work/config; files in $work."
+  echo "Received files: $home/back (STOCK.TXT, STOCK.FLD)"
+  echo "Dalvex's log:   $home/LOG.txt"
+  echo "Settings in $work/config; the terminal's trace in $work/terminal-trace.txt."
   exit
 fi
 
@@ -74,4 +106,6 @@ echo "   received records (fields separated by |):"
 sed 's/^/     /' "$work/back/STOCK.TXT"
 echo "   field definition file $work/back/STOCK.FLD:"
 sed 's/^/     /' "$work/back/STOCK.FLD"
-echo "Files are in $work (the terminal's trace: terminal-trace.txt)."
+echo "Received files: $work/back (STOCK.TXT, STOCK.FLD)"
+echo "The terminal's trace: $work/terminal-trace.txt"
+echo "(zumow keeps no LOG.txt; with a display the demo runs Dalvex, which does.)"

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   lrzsz socat python3
-  scdoc dpkg-dev file
+  scdoc dpkg-dev file man-db lintian
 )
 
 missing=()

@@ -3,7 +3,7 @@
 //
 // Names the system upper-cases (8.3 names, ".FLD") must still find files
 // that another program wrote in lower or mixed case, so every open goes
-// through resolveCaseInsensitive (options.h) first.
+// through resolveCaseInsensitive (zumo/case_lookup.h) first.
 #pragma once
 
 #include <string>

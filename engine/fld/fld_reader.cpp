@@ -1,8 +1,10 @@
 #include "fld/fld_reader.h"
 
 #include "fld/file_access.h"
-#include "options.h"
 #include "result.h"
+
+#include "zumo/ascii.h"
+#include "zumo/case_lookup.h"
 
 #include <cstdint>
 #include <fstream>
@@ -54,7 +56,6 @@ private:
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view keyword)
 {
@@ -62,16 +63,6 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view keyword)
         return false;
     for (std::size_t i = 0; i < keyword.size(); ++i)
         if (upperAscii(text[i]) != keyword[i])
-            return false;
-    return true;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i]))
             return false;
     return true;
 }
@@ -187,7 +178,7 @@ int readFieldDefinitions(TransferSettings &settings)
         if (statement == Statement::File) {
             if (section == Section::Ours)
                 return Er_NOFIELDDEF; // a second FILE before this file's list
-            section = equalIgnoringCase(fileStatementName(arguments), ours) ? Section::Ours : Section::Other;
+            section = equalsIgnoreCaseAscii(fileStatementName(arguments), ours) ? Section::Ours : Section::Other;
             continue;
         }
         if (section == Section::Other)

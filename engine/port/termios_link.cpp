@@ -232,8 +232,11 @@ int configure(int fd, const engine::TransferSettings &settings) {
 
 } // namespace
 
-int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out) {
+int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno) {
     out.reset();
+    int ignored = 0;
+    int &err = openErrno != nullptr ? *openErrno : ignored;
+    err = 0;
     if (settings.portNumber == 0)
         return Er_COMOPEN;
     const std::string path = devicePathForPort(settings.portNumber);
@@ -243,10 +246,13 @@ int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLi
     do {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd == -1 && errno == EINTR);
-    if (fd == -1)
+    if (fd == -1) {
+        err = errno;
         return Er_COMOPEN;
+    }
     // flock refuses a second run even for root, whom TIOCEXCL lets through.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctlRetry(fd, TIOCEXCL) != 0) {
+        err = errno;
         ::close(fd); // releases the flock as well
         return Er_COMOPEN;
     }

@@ -7,7 +7,9 @@
 // settings of the run (speed, 8/7 data bits, parity, stop bits; no flow
 // control; parity faults marked with PARMRK), raises DTR and RTS, and
 // discards output (if clear-to-send) and input. Returns 0, 75 or 9; on a
-// non-zero code nothing is left open.
+// non-zero code nothing is left open. With 75, `openErrno` (when given)
+// receives the errno of the step that failed (0 for port 0), so a caller can
+// say why; otherwise 0.
 //
 // The descriptor stays non-blocking: reads take only what is there, and
 // writeBlock waits in poll() until the whole block is handed over. A line
@@ -39,7 +41,7 @@ namespace zumo::port {
 std::string devicePathForPort(unsigned portNumber);
 
 class TermiosLink;
-int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out);
+int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno = nullptr);
 
 class TermiosLink final : public Link {
 public:
@@ -59,7 +61,7 @@ public:
     struct State; // the descriptor, the read buffer and the mark decoder
 private:
     explicit TermiosLink(std::unique_ptr<State> state);
-    friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &);
+    friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &, int *);
     bool refill();
     std::unique_ptr<State> m_state;
 };

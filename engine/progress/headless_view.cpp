@@ -36,23 +36,26 @@ HeadlessView::HeadlessView(unsigned kind, std::atomic<std::uint8_t> &abortCode)
       m_toTerminal((kind == 1 || kind == 2) && ::isatty(STDERR_FILENO) == 1)
 {
     g_interrupted = 0;
-    if (::sigaction(SIGINT, nullptr, &m_previous) != 0)
-        return;
-    if (m_previous.sa_handler == SIG_IGN)
-        return; // started with SIGINT ignored: Ctrl-C was not meant for us
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     // Restart interrupted file I/O; the waits on the line poll briefly and
     // see the flag at their next pump anyway.
     action.sa_flags = SA_RESTART;
-    m_handlerInstalled = ::sigaction(SIGINT, &action, nullptr) == 0;
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        if (::sigaction(kSignals[i], nullptr, &m_previous[i]) != 0)
+            continue;
+        if (m_previous[i].sa_handler == SIG_IGN)
+            continue; // started with it ignored: the signal was not meant for us
+        m_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 HeadlessView::~HeadlessView()
 {
-    if (m_handlerInstalled)
-        ::sigaction(SIGINT, &m_previous, nullptr);
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        if (m_installed[i])
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
     if (m_drawn)
         writeAll(STDERR_FILENO, "\n");
 }

@@ -2,10 +2,13 @@
 //
 // No window: a counter (kind 1) or bar (kind 2) is one self-rewriting line on
 // standard error, drawn only when standard error is a terminal and only when
-// its text changes. While the view lives, SIGINT acts as the Abort button:
-// the handler only raises a flag, and pump() turns it into the abort code.
-// An inherited "ignore SIGINT" (a background job) is left as it is. The
-// previous disposition is restored, and a drawn line ended, on destruction.
+// its text changes. While the view lives, SIGINT (Ctrl-C), SIGTERM (kill,
+// a service stop) and SIGHUP (the session ends) act as the Abort button, so
+// the run still tells the terminal EOT, removes its temporary file and
+// releases the port: the handler only raises a flag, and pump() turns it
+// into the abort code. A signal the process inherited as ignored (nohup, a
+// background job) is left as it is. The previous dispositions are restored,
+// and a drawn line ended, on destruction.
 #pragma once
 
 #include "progress_text.h"
@@ -13,6 +16,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,8 +40,10 @@ private:
     unsigned m_kind;
     std::atomic<std::uint8_t> &m_abortCode;
     bool m_toTerminal = false;
-    bool m_handlerInstalled = false;
-    struct sigaction m_previous {};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+    bool m_installed[kSignalCount] = {};
+    struct sigaction m_previous[kSignalCount] {};
     ProgressValues m_values;
     std::string m_name;
     std::string m_line;   // the text now on the terminal

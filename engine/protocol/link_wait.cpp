@@ -12,6 +12,16 @@ constexpr unsigned kBytesPerPump = 256;
 
 thread_local unsigned t_bytesSincePump = 0;
 
+// Wire bytes of the longest block (every byte stuffed) and the reply slack.
+constexpr std::uint64_t kLongestBlockBytes = 2 * kReceiveLimit + 8;
+constexpr std::chrono::milliseconds kGraceSlack{500};
+
+std::chrono::milliseconds arrivalGrace(std::uint32_t baud)
+{
+    const std::uint64_t bitsPerSecond = baud == 0 ? 300 : baud;
+    return kGraceSlack + std::chrono::milliseconds(kLongestBlockBytes * 10 * 1000 / bitsPerSecond);
+}
+
 } // namespace
 
 bool pumpAndCheckAbort(RunContext &ctx)
@@ -33,10 +43,13 @@ LinkEvent nextEvent(RunContext &ctx)
         }
         if (pumpAndCheckAbort(ctx))
             return {LinkEvent::Kind::Abort};
-        // An expiry counts only while no byte waits; looked at once more
-        // here, not on every idle turn, so an idle wait costs one poll.
+        // An expiry counts only while no byte waits, so a block that is
+        // arriving is still read; but only for as long as the longest block
+        // takes at the run's speed, or a stream of bytes would keep the
+        // wait alive for ever. Looked at once more here, not on every idle
+        // turn, so an idle wait costs one poll.
         if (ctx.timer.expired()) {
-            if (ctx.link.bytesWaiting() > 0)
+            if (ctx.link.bytesWaiting() > 0 && !ctx.timer.overdue(arrivalGrace(ctx.settings.baudRate)))
                 continue;
             return {LinkEvent::Kind::Expired};
         }

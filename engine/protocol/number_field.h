@@ -4,10 +4,7 @@
 //                                outside 1..5 or a value outside 0..32767
 //   get_serial_no("00042")    -> 42;  a non-digit or a value above 32767 -> -1
 //   get_ddigits("010", 3)     -> 10;  a non-digit or a value above 254 -> -1
-//
-// The header's 12-character name field takes characters 0x21..0x7E except
-// " * + , . / : ; < = > ? [ \ ] (isNameFieldChar); a name does not start
-// with "-".
+
 #pragma once
 
 #include <cstdint>
@@ -17,6 +14,5 @@ namespace zumo::protocol {
 bool writeNumber(std::uint8_t *out, int width, long value);
 int get_serial_no(const std::uint8_t *text);
 int get_ddigits(const std::uint8_t *text, int width);
-bool isNameFieldChar(std::uint8_t c);
 
 } // namespace zumo::protocol

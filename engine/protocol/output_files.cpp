@@ -1,10 +1,15 @@
 #include "output_files.h"
 
-#include "../options.h"
 #include "../result.h"
+
+#include "zumo/case_lookup.h"
+#include "zumo/version.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <string_view>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -17,6 +22,7 @@ namespace {
 using engine::Er_DISKFULL;
 using engine::Er_NOERROR;
 using engine::Er_PATH;
+using engine::Er_WRONGFILE;
 
 int codeOfErrno(int err) { return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH; }
 
@@ -27,15 +33,86 @@ std::string directoryPart(const std::string &path)
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-// A new empty file beside the target; fills `path`, returns its descriptor
-// or -1 with errno set.
-int makeTemporary(const std::string &directory, std::string &path)
+constexpr std::string_view kTemporaryPrefix = ".zumo-";
+constexpr std::string_view kBackupSuffix = ".old";
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A new empty file beside the target, locked (flock) for as long as this run
+// holds it open: a later run tells the leftovers of a killed run from the
+// files of a live one by the lock. Returns the descriptor, or -1 with errno.
+int makeTemporary(const std::string &directory, Temporary &out)
 {
-    std::string pattern = directory + ".zumo-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0)
-        path = pattern;
-    return fd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string pattern = directory + std::string(kTemporaryPrefix) + "XXXXXX";
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Another run's sweep may have taken the new file before our lock:
+        // keep it only if the name still holds it.
+        struct stat byFd {};
+        struct stat byName {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 &&
+            ::lstat(pattern.c_str(), &byName) == 0 && sameFile(byFd, byName)) {
+            out.path = pattern;
+            out.fd = fd;
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Drops the temporary: its name unless it was renamed away, then the
+// descriptor (which releases the lock).
+void release(Temporary &t)
+{
+    if (!t.path.empty())
+        ::unlink(t.path.c_str());
+    if (t.fd >= 0)
+        ::close(t.fd);
+    t = Temporary{};
+}
+
+bool endsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Removes what killed runs left in `directory`: temporaries nobody holds a
+// lock on, and backup links whose temporary is gone. Symlinks and anything
+// that is not a regular file are left alone.
+void removeStaleTemporaries(const std::string &directory)
+{
+    DIR *dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+        return;
+    const int dfd = ::dirfd(dir);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
+            continue;
+        struct stat byName {};
+        if (::fstatat(dfd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(byName.st_mode))
+            continue;
+        if (endsWith(name, kBackupSuffix)) {
+            const std::string base(name.substr(0, name.size() - kBackupSuffix.size()));
+            struct stat baseStat {};
+            if (::fstatat(dfd, base.c_str(), &baseStat, AT_SYMLINK_NOFOLLOW) != 0)
+                ::unlinkat(dfd, entry->d_name, 0);
+            continue;
+        }
+        const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat byFd {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 &&
+            ::fstatat(dfd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(byFd, byName))
+            ::unlinkat(dfd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 int writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
@@ -79,15 +156,13 @@ int copyContents(const std::string &from, int to)
     return code;
 }
 
-// Flushes and closes; the first fault's code.
-int finishDescriptor(int fd)
+// Flushes to the disk; the descriptor stays open (and locked) until the
+// file has its final name.
+int syncDescriptor(int fd)
 {
-    int code = Er_NOERROR;
     if (::fsync(fd) != 0 && errno != EINVAL)
-        code = codeOfErrno(errno);
-    if (::close(fd) != 0 && code == Er_NOERROR)
-        code = codeOfErrno(errno);
-    return code;
+        return codeOfErrno(errno);
+    return Er_NOERROR;
 }
 
 // The mode a file replacing `path` gets: the old file's, else what a plain
@@ -116,7 +191,7 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
 {
     std::string text;
     char line[128];
-    text += "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n";
+    text += "* created by Orvanta for Windows95/NT DLL Version " ZUMO_ENGINE_VERSION "\r\n";
     text += "*   field definitions of the received file\r\n";
     text += "file\t" + fld.fileName + "\r\n";
     std::tm local{};
@@ -152,18 +227,12 @@ std::uint64_t freeSpaceOf(const std::string &directory)
 
 ReceivedFile::~ReceivedFile() { discard(); }
 
-void ReceivedFile::discard()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    removeIfSet(m_temp);
-}
+void ReceivedFile::discard() { release(m_temp); }
 
 int ReceivedFile::open(const std::string &target, bool append)
 {
     discard();
-    m_target = engine::resolveCaseInsensitive(target);
+    m_target = resolveCaseInsensitive(target);
     m_directory = directoryPart(m_target);
     m_append = append;
     struct stat st {};
@@ -171,88 +240,86 @@ int ReceivedFile::open(const std::string &target, bool append)
     // The old file must be one we could have written in place.
     if (m_existed && (!S_ISREG(st.st_mode) || ::access(m_target.c_str(), W_OK) != 0))
         return Er_PATH;
-    m_fd = makeTemporary(m_directory, m_temp);
-    if (m_fd < 0)
+    removeStaleTemporaries(m_directory);
+    if (makeTemporary(m_directory, m_temp) < 0)
         return codeOfErrno(errno);
     return Er_NOERROR;
 }
 
 int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
 {
-    if (m_fd < 0)
+    if (m_temp.fd < 0)
         return Er_PATH;
-    return writeAll(m_fd, line.data(), line.size());
+    return writeAll(m_temp.fd, line.data(), line.size());
 }
 
-int ReceivedFile::commit(const FieldDefinition *fld)
+int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
 {
-    if (m_fd < 0)
+    if (m_temp.fd < 0)
         return Er_PATH;
-    int code = finishDescriptor(m_fd);
-    m_fd = -1;
+    int code = syncDescriptor(m_temp.fd);
 
     // Append: old contents and new records, side by side with the target.
     if (code == Er_NOERROR && m_append && m_existed) {
-        std::string joined;
-        const int fd = makeTemporary(m_directory, joined);
-        if (fd < 0)
+        Temporary joined;
+        if (makeTemporary(m_directory, joined) < 0) {
             code = codeOfErrno(errno);
-        else {
-            code = copyContents(m_target, fd);
+        } else {
+            code = copyContents(m_target, joined.fd);
             if (code == Er_NOERROR)
-                code = copyContents(m_temp, fd);
-            const int closed = finishDescriptor(fd);
+                code = copyContents(m_temp.path, joined.fd);
             if (code == Er_NOERROR)
-                code = closed;
-            removeIfSet(m_temp);
+                code = syncDescriptor(joined.fd);
+            release(m_temp);
             m_temp = joined;
         }
     }
-    if (code == Er_NOERROR && ::chmod(m_temp.c_str(), modeFor(m_target)) != 0)
+    if (code == Er_NOERROR && ::fchmod(m_temp.fd, modeFor(m_target)) != 0)
         code = Er_PATH;
 
     struct stat st {};
-    if (code == Er_NOERROR && ::stat(m_temp.c_str(), &st) != 0)
+    if (code == Er_NOERROR && ::fstat(m_temp.fd, &st) != 0)
         code = Er_PATH;
 
-    std::string fldTemp;
+    Temporary fldTemp;
     std::string fldPath;
     if (code == Er_NOERROR && fld != nullptr) {
         // Named as the system formed the received name, not as an older
         // file of another case is spelt.
-        fldPath = engine::resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
+        fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
                                                  ".FLD");
         const std::time_t modified = st.st_mtime;
         const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));
-        const int fd = makeTemporary(m_directory, fldTemp);
-        if (fd < 0)
+        if (makeTemporary(m_directory, fldTemp) < 0) {
             code = codeOfErrno(errno);
-        else {
-            code = writeAll(fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-            const int closed = finishDescriptor(fd);
+        } else {
+            code = writeAll(fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
             if (code == Er_NOERROR)
-                code = closed;
-            if (code == Er_NOERROR && ::chmod(fldTemp.c_str(), modeFor(fldPath)) != 0)
+                code = syncDescriptor(fldTemp.fd);
+            if (code == Er_NOERROR && ::fchmod(fldTemp.fd, modeFor(fldPath)) != 0)
                 code = Er_PATH;
         }
     }
+    if (code == Er_NOERROR && mayReplace && !mayReplace())
+        code = Er_WRONGFILE;
 
     // Two renames; keep a link to the old target so the first can be undone
-    // if the second fails.
+    // if the second fails. The link is named after the locked ".FLD"
+    // temporary, so a sweep leaves it alone while that exists.
     std::string backup;
-    if (code == Er_NOERROR && !fldTemp.empty() && m_existed) {
-        backup = m_temp + ".old";
+    if (code == Er_NOERROR && fldTemp.fd >= 0 && m_existed) {
+        backup = fldTemp.path + std::string(kBackupSuffix);
         if (::link(m_target.c_str(), backup.c_str()) != 0)
             backup.clear();
     }
     if (code == Er_NOERROR) {
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        if (::rename(m_temp.path.c_str(), m_target.c_str()) != 0)
             code = codeOfErrno(errno);
         else
-            m_temp.clear();
+            m_temp.path.clear();
     }
-    if (code == Er_NOERROR && !fldTemp.empty()) {
-        if (::rename(fldTemp.c_str(), fldPath.c_str()) != 0) {
+    if (code == Er_NOERROR && fldTemp.fd >= 0) {
+        if (::rename(fldTemp.path.c_str(), fldPath.c_str()) != 0) {
             code = codeOfErrno(errno);
             if (!backup.empty()) {
                 if (::rename(backup.c_str(), m_target.c_str()) == 0)
@@ -261,12 +328,12 @@ int ReceivedFile::commit(const FieldDefinition *fld)
                 ::unlink(m_target.c_str());
             }
         } else {
-            fldTemp.clear();
+            fldTemp.path.clear();
         }
     }
     removeIfSet(backup);
-    removeIfSet(fldTemp);
-    removeIfSet(m_temp);
+    release(fldTemp);
+    release(m_temp);
     return code;
 }
 

@@ -12,10 +12,14 @@
 //                         way. A failure leaves target and ".FLD" as they were.
 //   destructor / discard()  removes whatever temporary is left.
 // Every failure is 71 (Er_PATH), or 72 (Er_DISKFULL) when the disk is full.
+//
+// Temporaries are named ".zumo-XXXXXX" and locked (flock) while their run
+// lives; open() first removes the unlocked ones a killed run left behind.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +42,13 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
 // Free bytes on the file system holding `directory`; 0 when it cannot be read.
 std::uint64_t freeSpaceOf(const std::string &directory);
 
+// A temporary file of this run: its name (empty once renamed to its final
+// name) and its open, locked descriptor.
+struct Temporary {
+    std::string path;
+    int fd = -1;
+};
+
 class ReceivedFile {
 public:
     ReceivedFile() = default;
@@ -48,7 +59,7 @@ public:
     // `target` is the path as formed; an existing file of that name in
     // another case is used instead. Returns 0, 71 or 72.
     int open(const std::string &target, bool append);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_temp.fd >= 0; }
     bool targetExisted() const { return m_existed; }
     const std::string &targetPath() const { return m_target; }
 
@@ -56,8 +67,9 @@ public:
     int appendRecord(std::span<const std::uint8_t> line);
 
     // Completes the target (and writes `fld` beside it unless null);
-    // 0, 71 or 72. The temporaries are gone afterwards in every case.
-    int commit(const FieldDefinition *fld);
+    // 0, 71 or 72, or 77 when `mayReplace` (asked right before anything is
+    // replaced) says no. The temporaries are gone afterwards in every case.
+    int commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace = {});
 
     // Drops the records received so far; the target is untouched.
     void discard();
@@ -65,8 +77,7 @@ public:
 private:
     std::string m_target;
     std::string m_directory;
-    std::string m_temp;
-    int m_fd = -1;
+    Temporary m_temp;
     bool m_append = false;
     bool m_existed = false;
 };

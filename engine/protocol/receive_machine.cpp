@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 namespace zumo::protocol {
 
@@ -285,7 +286,9 @@ int upload(RunContext &ctx)
             er = engine::Er_PATH;
         } else {
             const FieldDefinition fld = fieldDefinitionOf(run);
-            er = run.output->commit(run.fieldDefinitionWanted ? &fld : nullptr);
+            const auto stillAllowed = [&run] { return mayWriteUnderTerminalName(run); };
+            er = run.output->commit(run.fieldDefinitionWanted ? &fld : nullptr,
+                                    run.confined ? std::function<bool()>(stillAllowed) : nullptr);
         }
     }
     run.output.reset();

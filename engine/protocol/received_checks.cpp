@@ -1,13 +1,15 @@
 #include "received_checks.h"
 
+#include "confined_name.h"
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
-#include "../options.h"
 #include "../result.h"
 
+#include "zumo/ascii.h"
+#include "zumo/name83.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -38,15 +40,6 @@ constexpr int kForeignTerminal = 40;
 
 bool startsName(std::uint8_t c) { return isNameFieldChar(c) && c != '-'; }
 
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool sameText(const std::string &a, const std::string &b) { return upper(a) == upper(b); }
-
 // The 12-character name field: a name of up to 8, an optional extension of
 // up to 4 with its dot, then only blanks; then the 8.3 rule, which also
 // upper-cases both parts.
@@ -68,7 +61,7 @@ bool splitNameField(const std::uint8_t *field, std::string &name, std::string &e
     for (; i < kNameLength; ++i)
         if (field[i] != kSpace)
             return false;
-    return engine::applyFileNameRule(name, extension) == engine::Er_NOERROR;
+    return applyFileNameRule(name, extension) == 0;
 }
 
 std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
@@ -112,6 +105,22 @@ std::vector<std::uint8_t> recordLine(const UploadRun &run)
 }
 
 } // namespace
+
+std::string fieldDefinitionPath(const engine::TransferSettings &s)
+{
+    if (engine::fileTypeOf(s.extension) != FileType::Data || s.extension == ".FLD")
+        return {};
+    return s.drive + s.directory + s.name + ".FLD";
+}
+
+bool mayWriteUnderTerminalName(const UploadRun &run)
+{
+    const auto &s = run.ctx.settings;
+    if (isReservedName(s.name + s.extension) || !mayReplace(s.path()))
+        return false;
+    const std::string fld = fieldDefinitionPath(s);
+    return fld.empty() || mayReplace(fld);
+}
 
 void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
 {
@@ -165,13 +174,16 @@ int pkt_chk_cont(UploadRun &run)
         return engine::Er_RCVHEADER;
     const FileType receivedType = engine::fileTypeOf(extension);
 
-    if (sameText(run.pcName + run.pcExtension, "(file)")) {
+    if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
         s.name = name;
         s.extension = extension;
+        run.confined = true;
+        if (!mayWriteUnderTerminalName(run))
+            return engine::Er_WRONGFILE;
     } else {
         std::string pcName = run.pcName;
         std::string pcExtension = run.pcExtension;
-        if (engine::applyFileNameRule(pcName, pcExtension) != engine::Er_NOERROR)
+        if (applyFileNameRule(pcName, pcExtension) != 0)
             return engine::Er_RCVHEADER;
         if (s.nameCheck && (pcName != name || pcExtension != extension))
             return engine::Er_WRONGFILE;
@@ -287,6 +299,13 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
 
     if (b == run.received && run.received > 0) {
         // Our ACK of this block was lost: acknowledge again, write nothing.
+        // A terminal that keeps repeating it is refused like one whose block
+        // keeps failing, or it would hold the line for ever.
+        if (++run.c_repeat >= kMaxRefusals) {
+            run.c_repeat = 0;
+            acknowledge(run, EOT, failure);
+            return engine::Er_RCVNAK;
+        }
         acknowledge(run, ACK, next);
         return engine::Er_NOERROR;
     }
@@ -300,6 +319,7 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
         return code;
     }
     ++run.received;
+    run.c_repeat = 0;
     run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
     acknowledge(run, ACK, run.received < run.rcv_serial_no ? next : final);
     return engine::Er_NOERROR;

@@ -72,6 +72,12 @@ struct UploadRun {
     std::string pcName;
     std::string pcExtension;
 
+    // The name came from the terminal ("(file)"): it is checked again
+    // right before the received file replaces anything.
+    bool confined = false;
+    // Repeats of the block last written; ten end the run like ten refusals.
+    unsigned c_repeat = 0;
+
     std::unique_ptr<ReceivedFile> output;
     bool fieldDefinitionWanted = false;
 
@@ -97,6 +103,13 @@ int pkt_chk_cont(UploadRun &run);
 int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState final,
                 UploadState failure);
 int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState failure);
+
+// Where the ".FLD" of the received file goes; empty when none is written.
+std::string fieldDefinitionPath(const engine::TransferSettings &settings);
+
+// A name announced by the terminal may be written: not reserved, and neither
+// the file nor its ".FLD" is something a data file may not replace.
+bool mayWriteUnderTerminalName(const UploadRun &run);
 
 // The field definition file for the accepted header and the records so far.
 FieldDefinition fieldDefinitionOf(const UploadRun &run);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "../port/link.h"
-#include "../port/transfer_timer.h"
 #include "../progress/progress_view.h"
 #include "../settings.h"
+#include "../transfer_timer.h"
 
 #include <atomic>
 #include <cstdint>

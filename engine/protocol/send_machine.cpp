@@ -1,12 +1,15 @@
 #include "send_machine.h"
 
 #include "../result.h"
-#include "../options.h"
 #include "block_text.h"
 #include "link_wait.h"
 #include "reply_scanner.h"
 
+#include "zumo/case_lookup.h"
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -43,6 +46,20 @@ constexpr int kNakLimit = 10;
 constexpr int kLinkedRetryLimit = 60;
 constexpr int kContinue = 0;
 
+using Clock = port::TransferTimer::Clock;
+
+// Every phase (calling the terminal, one block, the closing EOT) ends by a
+// deadline fixed when it starts: the time its retries allow, plus a tenth
+// (at least a second) so the retries themselves always run out first. Each
+// state restarts the reply timer, so without it a line that keeps sending
+// bytes that move the states along (DLE and a letter, a flood) would keep a
+// phase alive for ever.
+std::chrono::milliseconds phaseAllowance(int retries)
+{
+    const std::chrono::milliseconds allowed = retries * kReplyTicks * port::TransferTimer::kTick;
+    return allowed + std::max(allowed / 10, std::chrono::milliseconds{1000});
+}
+
 struct SendRun {
     SendRun(RunContext &c, std::FILE *f) : ctx(c), file(c, f) {}
 
@@ -54,6 +71,8 @@ struct SendRun {
     int nakCount = 0;
     bool waitFlag = false;
     bool enquired = false; // an ENQ went out since the block was last sent
+    bool closing = false;  // the EOT phase has begun
+    Clock::time_point phaseEnd = Clock::time_point::max();
     int er = 0;
     BlockBuffer text{};
     std::array<std::uint8_t, 2 * kBlockBufferSize> wire{};
@@ -80,6 +99,25 @@ int abortRun(SendRun &r)
     sendEot(r);
     r.ds = SendState::DQUIT;
     return Er_ABORT;
+}
+
+void startPhase(SendRun &r, int retries)
+{
+    r.phaseEnd = r.ctx.timer.now() + phaseAllowance(retries);
+}
+
+// The phase's deadline has passed: end as the last time-out does.
+bool phaseOver(SendRun &r) { return r.ctx.timer.now() >= r.phaseEnd; }
+
+int endPhase(SendRun &r)
+{
+    r.ctx.timer.stop();
+    r.waitFlag = false;
+    if (before(r.ds, SendState::DS310))
+        sendEot(r);
+    r.ds = SendState::DQUIT;
+    r.keepFirst(Er_SNDTIMEOUT);
+    return Er_SNDTIMEOUT;
 }
 
 // Runs when a waiting state's timer expires. Returns 0 to go on waiting.
@@ -125,6 +163,8 @@ struct Waited {
 Waited waitByte(SendRun &r)
 {
     for (;;) {
+        if (phaseOver(r))
+            return {false, 0, endPhase(r)};
         const LinkEvent ev = nextEvent(r.ctx);
         switch (ev.kind) {
         case LinkEvent::Kind::Byte: return {true, ev.byte, kContinue};
@@ -166,6 +206,9 @@ int stDS10(SendRun &r, int)
     sendEnq(r);
     r.retryCount = 0;
     r.nakCount = 0;
+    // Time-out 0: the terminal is called until it answers or the user aborts.
+    if (r.ctx.settings.timeoutSeconds != 0)
+        startPhase(r, r.retryLimit);
     r.ds = SendState::DS11;
     return 0;
 }
@@ -328,6 +371,7 @@ int react(SendRun &r, Reply reply)
         r.scanner.CtrlSW = 0;
         r.waitFlag = true;
         r.ctx.timer.restart(kWaitTicks);
+        r.phaseEnd = r.ctx.timer.now() + kWaitTicks * port::TransferTimer::kTick + phaseAllowance(0);
         return kContinue;
     }
     return kContinue;
@@ -347,7 +391,12 @@ int sendAndAwait(SendRun &r, int)
         r.scanner.reset();
         sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
         r.ctx.timer.restart(kReplyTicks);
+        startPhase(r, kLinkedRetryLimit);
         for (;;) {
+            if (phaseOver(r)) {
+                result = endPhase(r);
+                break;
+            }
             const LinkEvent ev = nextEvent(r.ctx);
             if (ev.kind == LinkEvent::Kind::Abort) {
                 result = abortRun(r);
@@ -381,6 +430,10 @@ int stDS310(SendRun &r, int incoming)
     r.ctx.link.discardOutputIfClearToSend();
     r.ctx.link.discardInput();
     sendEot(r);
+    if (!r.closing) {
+        r.closing = true; // EOT repeated after a time-out stays in this phase
+        startPhase(r, kLinkedRetryLimit);
+    }
     r.ds = SendState::DS311;
     return 0;
 }

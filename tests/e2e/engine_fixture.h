@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,10 +16,27 @@
 
 namespace zumo::test {
 
+// The receive temporaries (".zumo-*") in `dir`, sorted.
+inline std::vector<std::string> temporaryFiles(const std::filesystem::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".zumo-", 0) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class EngineRun : public testing::Test {
 protected:
     std::filesystem::path dir() const { return m_tmp.path(); }
     std::filesystem::path terminalDir() const { return m_tmp.path() / "terminal"; }
+    // The PC's receiving directory, made on first use.
+    std::filesystem::path pcDir() const
+    {
+        std::filesystem::create_directories(m_tmp.path() / "pc");
+        return m_tmp.path() / "pc";
+    }
 
     // Starts norvisim with `args` and points port 1 at it.
     void startTerminal(std::vector<std::string> args)

@@ -36,11 +36,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path pcDir()
-    {
-        fs::create_directories(dir() / "pc");
-        return dir() / "pc";
-    }
 };
 
 std::string lastLines(const std::string &text, int n)
@@ -97,6 +92,8 @@ const RefusedCase kRefusedCases[] = {
     {"bad_header_name", {"--name", "BAD*NAME.TXT"}, "", "DATA.TXT", Er_RCVHEADER},
     {"bad_field_count", {"--header-fields", "00005"}, "", "DATA.TXT", Er_RCVHEADER},
     {"block_always_bad", {"--bad-crc", "2"}, "", "DATA.TXT", Er_RCVNAK},
+    // An acknowledged block sent again and again counts like a refused one.
+    {"block_repeated_endlessly", {"--repeat-block", "2:1000"}, "", "DATA.TXT", Er_RCVNAK},
 };
 
 class ReceiveRefused : public ReceiveFromTerminal, public testing::WithParamInterface<RefusedCase> {};

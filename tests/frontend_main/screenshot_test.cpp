@@ -1,8 +1,10 @@
 // Pictures of the main window in both languages on a real X server, for a
-// person to look at (build/screenshots/). Runs itself again under xvfb-run;
-// skipped where xvfb-run is missing.
+// person to look at (build/screenshots/, copied into the documentation by
+// scripts/screenshots.sh). Runs itself again under xvfb-run; skipped where
+// xvfb-run is missing.
 #include "form_fixture.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +13,10 @@ namespace dalvex::test {
 namespace {
 
 constexpr int kChildLimitMs = 60000;
+
+// The pictures go into the documentation: they show a program directory an
+// operator would have, not the test's temporary one.
+constexpr char kShownProgramDir[] = "/home/operator/Dalvex/";
 
 using ScreenshotTest = FormTest;
 
@@ -38,6 +44,8 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
+    ASSERT_EQ(form.lblProgPath->text(), home);
+    form.lblProgPath->setText(QLatin1String(kShownProgramDir));
     QCoreApplication::processEvents();
     const QPixmap slovenian = form.grab();
     form.mnuCRO->trigger();

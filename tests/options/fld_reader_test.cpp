@@ -152,19 +152,5 @@ TEST_F(FieldDefinitionFiles, PipeNamedLikeTheDefinitionFileGives8WithoutBlocking
     EXPECT_EQ(readFieldDefinitions(settings), Er_NOFIELDDEF);
 }
 
-TEST(ResolveCaseInsensitive, FindsTheEntryThatDiffersOnlyInCase)
-{
-    test::TempDir dir;
-    dir.write("data.txt", "");
-    dir.write("Exact.Txt", "");
-    dir.write("sub/inner.txt", "");
-    EXPECT_EQ(resolveCaseInsensitive(dir.path() + "DATA.TXT"), dir.path() + "data.txt");
-    EXPECT_EQ(resolveCaseInsensitive(dir.path() + "Exact.Txt"), dir.path() + "Exact.Txt");
-    EXPECT_EQ(resolveCaseInsensitive(dir.path() + "MISSING.TXT"), dir.path() + "MISSING.TXT");
-    // Only the last component is looked up; the directory is used as given.
-    EXPECT_EQ(resolveCaseInsensitive(dir.path() + "SUB/INNER.TXT"), dir.path() + "SUB/INNER.TXT");
-    EXPECT_EQ(resolveCaseInsensitive(dir.path() + "sub/INNER.TXT"), dir.path() + "sub/inner.txt");
-}
-
 } // namespace
 } // namespace zumo::engine

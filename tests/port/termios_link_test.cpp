@@ -4,6 +4,7 @@
 #include "port/termios_link.h"
 #include "result.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -216,7 +217,9 @@ TEST_F(PtyLink, SecondOpenWhileHeldIsRefusedAndLeavesNothingOpen) {
     const std::size_t before = openDescriptors();
 
     std::unique_ptr<TermiosLink> second;
-    EXPECT_EQ(port::openPort(settings(), second), engine::Er_COMOPEN);
+    int err = -1;
+    EXPECT_EQ(port::openPort(settings(), second, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(err, EWOULDBLOCK) << "the first holder's lock refuses it";
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(openDescriptors(), before);
 
@@ -255,7 +258,9 @@ TEST(OpenPort, PortZeroIsRefused) {
     engine::TransferSettings s;
     s.portNumber = 0;
     std::unique_ptr<TermiosLink> link;
-    EXPECT_EQ(port::openPort(s, link), engine::Er_COMOPEN);
+    int err = -1;
+    EXPECT_EQ(port::openPort(s, link, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(err, 0) << "no device was tried";
     EXPECT_EQ(link, nullptr);
     ::unsetenv("ZUMO_COM0");
 }
@@ -263,6 +268,7 @@ TEST(OpenPort, PortZeroIsRefused) {
 struct RefusedDeviceCase {
     const char *name;
     const char *path;
+    int err; // what the failed step reported
 };
 
 class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> {};
@@ -273,7 +279,9 @@ TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
     s.portNumber = 6;
     const std::size_t before = openDescriptors();
     std::unique_ptr<TermiosLink> link;
-    EXPECT_EQ(port::openPort(s, link), engine::Er_COMOPEN);
+    int err = -1;
+    EXPECT_EQ(port::openPort(s, link, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(err, GetParam().err);
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(openDescriptors(), before);
     ::unsetenv("ZUMO_COM6");
@@ -281,8 +289,8 @@ TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, RefusedDevice,
-    ::testing::Values(RefusedDeviceCase{"Missing", "/nonexistent-dir/ttyNone"},
-                      RefusedDeviceCase{"NotATerminal", "/dev/null"}),
+    ::testing::Values(RefusedDeviceCase{"Missing", "/nonexistent-dir/ttyNone", ENOENT},
+                      RefusedDeviceCase{"NotATerminal", "/dev/null", ENOTTY}),
     [](const ::testing::TestParamInfo<RefusedDeviceCase> &row) { return std::string(row.param.name); });
 
 // --- speeds ----------------------------------------------------------------

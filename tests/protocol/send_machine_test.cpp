@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zumo::test {
 namespace {
@@ -105,98 +109,232 @@ TEST_F(SendMachine, ZeroRecordFileSendsHeaderThenEot)
     EXPECT_EQ(w[2].code, EOT);
 }
 
-TEST_F(SendMachine, TenNaksForTheHeaderGive54AfterTenSends)
+// -- scripted terminals -------------------------------------------------------------
+//
+// Each script answers first where its terminal differs from one that ACKs
+// everything (returning true when it did); `TerminalState` is what a script
+// keeps between replies and what the test reads back afterwards.
+
+struct TerminalState {
+    int count = 0;                          // replies of interest so far
+    std::vector<std::string> stored = {};   // data blocks the terminal kept, in order
+    std::atomic<std::uint8_t> *abortCode = nullptr; // the engine's abort request
+};
+
+using Reply = std::function<bool(MemoryLink &, const Written &)>;
+using Script = Reply (*)(TerminalState &);
+
+bool isKind(const Written &w, Written::Kind kind) { return w.kind == kind; }
+bool isControl(const Written &w, std::uint8_t code) { return w.kind == Written::Kind::Control && w.code == code; }
+
+Reply nakEveryHeader(TerminalState &)
 {
-    answer([](MemoryLink &l, const Written &w) {
-        if (w.kind != Written::Kind::Header)
+    return [](MemoryLink &l, const Written &w) {
+        if (!isKind(w, Written::Kind::Header))
             return false;
         l.feed(control(NAK, kTerminal));
         return true;
-    });
-    EXPECT_EQ(run(), Er_SNDNAK);
-    int headers = 0;
-    for (const auto &w : written())
-        headers += w.kind == Written::Kind::Header;
-    EXPECT_EQ(headers, 10);
-    EXPECT_EQ(written().back().code, EOT);
+    };
 }
 
-TEST_F(SendMachine, NineNaksThenAckGoesOn)
+Reply nakNineDataBlocksThenAck(TerminalState &t)
 {
-    int naks = 0;
-    answer([&naks](MemoryLink &l, const Written &w) {
-        if (w.kind != Written::Kind::Data || naks == 9)
+    return [&t](MemoryLink &l, const Written &w) {
+        if (!isKind(w, Written::Kind::Data) || t.count == 9)
             return false;
-        ++naks;
+        ++t.count;
         l.feed(control(NAK, kTerminal));
         return true;
-    });
-    EXPECT_EQ(run(), Er_NOERROR);
-    EXPECT_EQ(dataBlocks(), 11);
+    };
 }
 
-TEST_F(SendMachine, TerminalEotGives55AndThePcStillSendsItsEot)
+Reply eotForTheFirstBlock(TerminalState &)
 {
-    answer([](MemoryLink &l, const Written &w) {
-        if (w.kind != Written::Kind::Data)
+    return [](MemoryLink &l, const Written &w) {
+        if (!isKind(w, Written::Kind::Data))
             return false;
         l.feed(control(EOT, kTerminal));
         return true;
-    });
-    EXPECT_EQ(run(), Er_EOT);
-    const auto w = written();
-    EXPECT_EQ(w.back().kind, Written::Kind::Control);
-    EXPECT_EQ(w.back().code, EOT);
-    EXPECT_EQ(dataBlocks(), 1);
+    };
 }
 
-TEST_F(SendMachine, AckWithAnotherIdIsIgnoredAndTheReplyAskedAgain)
+Reply foreignAckForTheFirstBlock(TerminalState &t)
 {
-    bool fooled = false;
-    answer([&fooled](MemoryLink &l, const Written &w) {
-        if (w.kind == Written::Kind::Data && !fooled) {
-            fooled = true;
-            l.feed(control(ACK, {0x09, 0x09}));
+    return [&t](MemoryLink &l, const Written &w) {
+        if (!isKind(w, Written::Kind::Data) || t.count > 0)
+            return false;
+        ++t.count;
+        l.feed(control(ACK, {0x09, 0x09}));
+        return true;
+    };
+}
+
+// Block 2 never reaches the terminal; asked with ENQ it repeats its last
+// reply, the ACK of block 1. Taking that ACK would lose record 2.
+Reply loseTheSecondBlockOnce(TerminalState &t)
+{
+    return [&t](MemoryLink &, const Written &w) {
+        if (!isKind(w, Written::Kind::Data))
+            return false;
+        const std::string body(w.body.begin(), w.body.end());
+        if (body.rfind("00002", 0) == 0 && t.count == 0) {
+            ++t.count;
+            return true; // nothing arrives, nothing is answered
+        }
+        if (t.stored.empty() || t.stored.back() != body)
+            t.stored.push_back(body);
+        return false;
+    };
+}
+
+Reply ackEnquiriesButNeverABlock(TerminalState &)
+{
+    return [](MemoryLink &, const Written &w) { return isKind(w, Written::Kind::Data); };
+}
+
+Reply waitAfterTheHeaderThenSilence(TerminalState &)
+{
+    return [](MemoryLink &l, const Written &w) {
+        if (isKind(w, Written::Kind::Header)) {
+            l.feed(control(WAIT, kTerminal));
             return true;
         }
-        return false;
-    });
-    EXPECT_EQ(run(), Er_NOERROR);
-    EXPECT_EQ(countControls(link, ENQ), 2); // the call, then one request to repeat
-    EXPECT_EQ(dataBlocks(), 3);             // the block again: the answer to an ENQ proves nothing
+        return isControl(w, EOT); // silent from here
+    };
 }
 
-TEST_F(SendMachine, BlockLostOnTheLineIsSentAgainAfterTheEnquiry)
+Reply foreignAckForEveryEot(TerminalState &)
 {
-    // The terminal never sees block 2; asked with ENQ it repeats its last
-    // reply, the ACK of block 1. Taking that ACK would lose record 2.
-    bool lost = false;
-    std::vector<std::string> stored;
-    answer([&](MemoryLink &l, const Written &w) {
-        if (w.kind == Written::Kind::Data) {
-            const std::string body(w.body.begin(), w.body.end());
-            if (body.rfind("00002", 0) == 0 && !lost) {
-                lost = true;
-                return true; // nothing arrives, nothing is answered
-            }
-            if (stored.empty() || stored.back() != body)
-                stored.push_back(body);
-        }
-        (void)l;
-        return false;
-    });
-    EXPECT_EQ(run(), Er_NOERROR);
-    EXPECT_EQ(stored, (std::vector<std::string>{"00001AAAAA", "00002BBBBB"}));
-    EXPECT_EQ(countControls(link, ENQ), 2);
+    return [](MemoryLink &l, const Written &w) {
+        if (!isControl(w, EOT))
+            return false;
+        l.feed(control(ACK, {0x07, 0x07}));
+        return true;
+    };
 }
 
-TEST_F(SendMachine, TerminalAnsweringEveryEnquiryWithAckButNeverTheBlockGives54)
+Reply firstReplyCutAfterDle(TerminalState &t)
 {
-    answer([](MemoryLink &, const Written &w) { return w.kind == Written::Kind::Data; });
-    EXPECT_EQ(run(), Er_SNDNAK);
-    EXPECT_EQ(dataBlocks(), 10);
-    EXPECT_EQ(written().back().code, EOT);
+    return [&t](MemoryLink &l, const Written &w) {
+        if (!isControl(w, ENQ) || ++t.count != 1)
+            return false;
+        l.feed({DLE, ACK}); // the ID never comes
+        return true;
+    };
 }
+
+Reply abortWhileTheFirstBlockWaits(TerminalState &t)
+{
+    return [&t](MemoryLink &, const Written &w) {
+        if (!isKind(w, Written::Kind::Data))
+            return false;
+        *t.abortCode = 90;
+        return true;
+    };
+}
+
+Reply blockFromTheTerminalAfterTheHeader(TerminalState &)
+{
+    return [](MemoryLink &l, const Written &w) {
+        if (!isKind(w, Written::Kind::Header))
+            return false;
+        l.feed({DLE, STX, 0x01, 0x02, '0', DLE, ACK, DLE, ETX, 0x11, 0x22});
+        l.feed(control(ACK, kTerminal));
+        return true;
+    };
+}
+
+// What a run against a script must show; an empty field is not checked.
+struct ScriptCase {
+    const char *name;
+    Script script;
+    int code;
+    std::optional<int> headers = {};
+    std::optional<int> dataBlocks = {};
+    std::optional<int> enqs = {};
+    std::optional<int> eots = {};
+    std::optional<std::size_t> writes = {};
+    bool endsWithEot = false;              // the PC's last write is its EOT
+    double minSeconds = 0;                 // time the run took at least
+    std::optional<std::size_t> terminalIdAt = {}; // a write that must carry the terminal's ID
+    std::vector<std::string> stored = {};  // what the terminal kept
+};
+
+const ScriptCase kScriptCases[] = {
+    {.name = "ten_naks_for_the_header_give_54_after_ten_sends", .script = nakEveryHeader, .code = Er_SNDNAK,
+     .headers = 10, .endsWithEot = true},
+    {.name = "nine_naks_then_ack_goes_on", .script = nakNineDataBlocksThenAck, .code = Er_NOERROR,
+     .dataBlocks = 11},
+    {.name = "terminal_eot_gives_55_and_the_pc_still_sends_its_eot", .script = eotForTheFirstBlock,
+     .code = Er_EOT, .dataBlocks = 1, .endsWithEot = true},
+    // The call, then one request to repeat; the block again: the answer to
+    // an ENQ proves nothing.
+    {.name = "ack_with_another_id_is_ignored_and_the_reply_asked_again", .script = foreignAckForTheFirstBlock,
+     .code = Er_NOERROR, .dataBlocks = 3, .enqs = 2},
+    {.name = "block_lost_on_the_line_is_sent_again_after_the_enquiry", .script = loseTheSecondBlockOnce,
+     .code = Er_NOERROR, .enqs = 2, .stored = {"00001AAAAA", "00002BBBBB"}},
+    {.name = "terminal_answering_every_enquiry_with_ack_but_never_the_block_gives_54",
+     .script = ackEnquiriesButNeverABlock, .code = Er_SNDNAK, .dataBlocks = 10, .endsWithEot = true},
+    // ENQ, header, EOT: no ENQ while the terminal is busy.
+    {.name = "wait_reply_then_silence_gives_52_after_sixty_seconds_without_enq",
+     .script = waitAfterTheHeaderThenSilence, .code = Er_SNDTIMEOUT, .writes = 3, .endsWithEot = true,
+     .minSeconds = 60.0},
+    {.name = "final_ack_with_another_id_repeats_eot_until_52", .script = foreignAckForEveryEot,
+     .code = Er_SNDTIMEOUT, .eots = 60},
+    {.name = "reply_cut_after_dle_is_asked_again_and_read_from_its_dle", .script = firstReplyCutAfterDle,
+     .code = Er_NOERROR, .terminalIdAt = 2},
+    {.name = "abort_while_waiting_sends_eot_and_gives_90", .script = abortWhileTheFirstBlockWaits,
+     .code = Er_ABORT, .dataBlocks = 1, .endsWithEot = true},
+    {.name = "block_from_the_terminal_while_waiting_is_skipped", .script = blockFromTheTerminalAfterTheHeader,
+     .code = Er_NOERROR, .dataBlocks = 2},
+};
+
+class ScriptedTerminal : public SendMachine, public testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(ScriptedTerminal, EndsAsTheScriptDemands)
+{
+    const ScriptCase &c = GetParam();
+    TerminalState state{.abortCode = &abortCode};
+    answer(c.script(state));
+    EXPECT_EQ(run(), c.code);
+    const auto w = written();
+    ASSERT_FALSE(w.empty());
+    int headers = 0;
+    for (const auto &one : w)
+        headers += one.kind == Written::Kind::Header;
+    if (c.headers) {
+        EXPECT_EQ(headers, *c.headers);
+    }
+    if (c.dataBlocks) {
+        EXPECT_EQ(dataBlocks(), *c.dataBlocks);
+    }
+    if (c.enqs) {
+        EXPECT_EQ(countControls(link, ENQ), *c.enqs);
+    }
+    if (c.eots) {
+        EXPECT_EQ(countControls(link, EOT), *c.eots);
+    }
+    if (c.writes) {
+        ASSERT_EQ(w.size(), *c.writes);
+    }
+    if (c.endsWithEot) {
+        EXPECT_EQ(w.back().kind, Written::Kind::Control);
+        EXPECT_EQ(w.back().code, EOT);
+    }
+    if (c.minSeconds > 0) {
+        EXPECT_GE(clock.seconds(), c.minSeconds);
+    }
+    if (c.terminalIdAt) {
+        ASSERT_GT(w.size(), *c.terminalIdAt);
+        EXPECT_EQ(w[*c.terminalIdAt].id, kTerminal);
+    }
+    if (!c.stored.empty()) {
+        EXPECT_EQ(state.stored, c.stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedTerminal, testing::ValuesIn(kScriptCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 struct SilenceCase {
     const char *name;
@@ -233,49 +371,6 @@ TEST_F(SendMachine, TimeOutZeroCallsUntilAborted)
     EXPECT_EQ(written().back().code, EOT);
 }
 
-TEST_F(SendMachine, WaitReplyThenSilenceGives52AfterSixtySecondsWithoutEnq)
-{
-    answer([](MemoryLink &l, const Written &w) {
-        if (w.kind == Written::Kind::Header) {
-            l.feed(control(WAIT, kTerminal));
-            return true;
-        }
-        return w.kind == Written::Kind::Control && w.code == EOT; // silent from here
-    });
-    EXPECT_EQ(run(), Er_SNDTIMEOUT);
-    const auto w = written();
-    ASSERT_EQ(w.size(), 3u); // ENQ, header, EOT: no ENQ while the terminal is busy
-    EXPECT_EQ(w[2].code, EOT);
-    EXPECT_GE(clock.seconds(), 60.0);
-}
-
-TEST_F(SendMachine, FinalAckWithAnotherIdRepeatsEotUntil52)
-{
-    answer([](MemoryLink &l, const Written &w) {
-        if (w.kind == Written::Kind::Control && w.code == EOT) {
-            l.feed(control(ACK, {0x07, 0x07}));
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(run(), Er_SNDTIMEOUT);
-    EXPECT_EQ(countControls(link, EOT), 60);
-}
-
-TEST_F(SendMachine, ReplyCutAfterDleIsAskedAgainAndReadFromItsDle)
-{
-    int enqs = 0;
-    answer([&enqs](MemoryLink &l, const Written &w) {
-        if (w.kind == Written::Kind::Control && w.code == ENQ && ++enqs == 1) {
-            l.feed({DLE, ACK}); // the ID never comes
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(run(), Er_NOERROR);
-    EXPECT_EQ(written()[2].id, kTerminal);
-}
-
 TEST_F(SendMachine, MalformedFixedRecordGives76AfterEot)
 {
     settings.fixedLength = true;
@@ -304,33 +399,6 @@ TEST_F(SendMachine, MoreThan32767RecordsGives3WithoutAByte)
     answer();
     EXPECT_EQ(run(), Er_RECORDS);
     EXPECT_TRUE(link.writes().empty());
-}
-
-TEST_F(SendMachine, AbortWhileWaitingSendsEotAndGives90)
-{
-    answer([this](MemoryLink &, const Written &w) {
-        if (w.kind == Written::Kind::Data) {
-            abortCode = 90;
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(run(), Er_ABORT);
-    EXPECT_EQ(written().back().code, EOT);
-    EXPECT_EQ(dataBlocks(), 1);
-}
-
-TEST_F(SendMachine, BlockFromTheTerminalWhileWaitingIsSkipped)
-{
-    answer([](MemoryLink &l, const Written &w) {
-        if (w.kind != Written::Kind::Header)
-            return false;
-        l.feed({DLE, STX, 0x01, 0x02, '0', DLE, ACK, DLE, ETX, 0x11, 0x22});
-        l.feed(control(ACK, kTerminal));
-        return true;
-    });
-    EXPECT_EQ(run(), Er_NOERROR);
-    EXPECT_EQ(dataBlocks(), 2);
 }
 
 } // namespace

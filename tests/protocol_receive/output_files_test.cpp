@@ -5,7 +5,10 @@
 #include "terminal_script.h"
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zumo::test {
 namespace {
@@ -91,6 +94,28 @@ TEST_F(ReceivedFileTest, CommitWithoutDefinitionWritesOnlyTheFile)
     EXPECT_EQ(file.commit(nullptr), engine::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "P.PD3"), "x\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"P.PD3"}));
+}
+
+TEST_F(ReceivedFileTest, TemporaryIsLockedWhileOpenAndARefusedCommitKeepsTheTarget)
+{
+    writeAll(dir / "OLD.TXT", "kept");
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), engine::Er_NOERROR);
+    EXPECT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
+    const std::vector<std::string> names = listing();
+    ASSERT_EQ(names.size(), 2U);
+    const std::string temporary = names.front() == "OLD.TXT" ? names.back() : names.front();
+    EXPECT_EQ(temporary.rfind(".zumo-", 0), 0U);
+
+    // Another run's sweep cannot take it: the lock is held.
+    const int other = ::open((dir / temporary).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    EXPECT_EQ(file.commit(nullptr, [] { return false; }), engine::Er_WRONGFILE);
+    EXPECT_EQ(readAll(dir / "OLD.TXT"), "kept");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"OLD.TXT"}));
 }
 
 } // namespace

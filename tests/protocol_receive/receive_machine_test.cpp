@@ -4,6 +4,10 @@
 
 #include "result.h"
 
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
 namespace zumo::test {
 namespace {
 
@@ -126,57 +130,125 @@ TEST_F(UploadTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
 }
 
-TEST_F(UploadTest, BadCheckIsRefusedAndTheResentBlockAccepted)
-{
-    Bytes damaged = dataBlock(1, bytesOf("one"));
-    damaged.back() ^= 0x01;
-    script(header("DATA.TXT    ", "00001" "01" "003"), {damaged, dataBlock(1, bytesOf("one"))});
+// -- refusals ------------------------------------------------------------------------
+//
+// Named terminal scripts that make the PC refuse (NAK) what it gets, and what
+// the run must leave behind. A field left empty is not checked.
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
-    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, NAK, ACK, ACK}));
-    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\n");
+struct Exchange {
+    Bytes first;
+    std::vector<Bytes> replies;
+};
+
+Bytes damagedBlock(unsigned serial, const std::string &record)
+{
+    Bytes block = dataBlock(serial, bytesOf(record));
+    block.back() ^= 0x01;
+    return block;
 }
 
-TEST_F(UploadTest, SkippedSerialNumberIsRefused)
+// As UploadTest::script: ENQ, the header, the blocks, the closing EOT.
+Exchange wholeExchange(const Bytes &hdr, std::vector<Bytes> blocks)
 {
-    script(header("DATA.TXT    ", "00002" "01" "003"),
-           {dataBlock(2, bytesOf("two")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
-
-    EXPECT_EQ(run(), engine::Er_NOERROR);
-    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, NAK, ACK, ACK, ACK}));
-    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
+    Exchange e{control(protocol::ENQ, kOtherId), {hdr}};
+    e.replies.insert(e.replies.end(), blocks.begin(), blocks.end());
+    e.replies.push_back(control(EOT));
+    return e;
 }
 
-TEST_F(UploadTest, TenthRefusalGives53AndLeavesNoFile)
+// A call with the PC's own ID, then `lead`, then `refused` ten times, then EOT.
+Exchange refusedTenTimes(std::vector<Bytes> lead, const Bytes &refused)
 {
-    Bytes damaged = dataBlock(1, bytesOf("one"));
-    damaged.back() ^= 0x01;
-    first = control(protocol::ENQ);
-    replies = {header("DATA.TXT    ", "00001" "01" "003")};
-    for (int i = 0; i < 10; ++i)
-        replies.push_back(damaged);
-    replies.push_back(control(EOT));
-
-    EXPECT_EQ(run(), engine::Er_RCVNAK);
-    Bytes expected{ACK, ACK};
-    expected.insert(expected.end(), 10, NAK);
-    expected.push_back(ACK);
-    EXPECT_EQ(replyCodes(), expected);
-    EXPECT_TRUE(listing().empty());
+    Exchange e{control(protocol::ENQ), std::move(lead)};
+    e.replies.insert(e.replies.end(), 10, refused);
+    e.replies.push_back(control(EOT));
+    return e;
 }
 
-TEST_F(UploadTest, EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes)
+Exchange badCheckThenResent()
 {
-    first = control(protocol::ENQ);
-    replies.assign(10, control(protocol::ENQ));
-    replies.push_back(control(EOT));
-
-    EXPECT_EQ(run(), engine::Er_RCVNAK);
-    Bytes expected{ACK};
-    expected.insert(expected.end(), 10, NAK);
-    expected.push_back(ACK);
-    EXPECT_EQ(replyCodes(), expected);
+    return wholeExchange(header("DATA.TXT    ", "00001" "01" "003"), {damagedBlock(1, "one"), dataBlock(1, bytesOf("one"))});
 }
+
+Exchange serialNumberSkipped()
+{
+    return wholeExchange(header("DATA.TXT    ", "00002" "01" "003"),
+                         {dataBlock(2, bytesOf("two")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+}
+
+Exchange blockDamagedTenTimes()
+{
+    return refusedTenTimes({header("DATA.TXT    ", "00001" "01" "003")}, damagedBlock(1, "one"));
+}
+
+Exchange enquiryWithOurIdTenTimes() { return refusedTenTimes({}, control(protocol::ENQ)); }
+
+Exchange secondBlockDamagedTenTimes()
+{
+    return refusedTenTimes({header("DATA.TXT    ", "00002" "01" "003"), dataBlock(1, bytesOf("one"))},
+                           damagedBlock(2, "two"));
+}
+
+Bytes codes(std::initializer_list<std::pair<std::uint8_t, int>> runs)
+{
+    Bytes all;
+    for (const auto &[code, times] : runs)
+        all.insert(all.end(), static_cast<std::size_t>(times), code);
+    return all;
+}
+
+struct RefusalCase {
+    const char *name;
+    Exchange (*script)();
+    int result;
+    bool append = false;
+    const char *oldFile = nullptr; // DATA.TXT before the run
+    std::optional<Bytes> replies = {};
+    std::optional<std::string> file = {}; // DATA.TXT after the run
+    std::optional<std::vector<std::string>> listing = {};
+};
+
+const RefusalCase kRefusalCases[] = {
+    {.name = "BadCheckIsRefusedAndTheResentBlockAccepted", .script = badCheckThenResent,
+     .result = engine::Er_NOERROR, .replies = Bytes{ACK, ACK, NAK, ACK, ACK}, .file = "one\r\n"},
+    {.name = "SkippedSerialNumberIsRefused", .script = serialNumberSkipped, .result = engine::Er_NOERROR,
+     .replies = Bytes{ACK, ACK, NAK, ACK, ACK, ACK}, .file = "one\r\ntwo\r\n"},
+    {.name = "TenthRefusalGives53AndLeavesNoFile", .script = blockDamagedTenTimes, .result = engine::Er_RCVNAK,
+     .replies = codes({{ACK, 2}, {NAK, 10}, {ACK, 1}}), .listing = std::vector<std::string>{}},
+    {.name = "EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes", .script = enquiryWithOurIdTenTimes,
+     .result = engine::Er_RCVNAK, .replies = codes({{ACK, 1}, {NAK, 10}, {ACK, 1}})},
+    {.name = "AppendModeLeavesTheOldFileOnFailure", .script = secondBlockDamagedTenTimes,
+     .result = engine::Er_RCVNAK, .append = true, .oldFile = "old\r\n", .file = "old\r\n",
+     .listing = std::vector<std::string>{"DATA.TXT"}},
+};
+
+class RefusalTest : public UploadTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RepliesAndWhatIsLeft)
+{
+    const RefusalCase &c = GetParam();
+    settings.append = c.append;
+    if (c.oldFile != nullptr) {
+        writeAll(dir / "DATA.TXT", c.oldFile);
+    }
+    Exchange e = c.script();
+    first = std::move(e.first);
+    replies = std::move(e.replies);
+
+    EXPECT_EQ(run(), c.result);
+    if (c.replies) {
+        EXPECT_EQ(replyCodes(), *c.replies);
+    }
+    if (c.file) {
+        EXPECT_EQ(readAll(dir / "DATA.TXT"), *c.file);
+    }
+    if (c.listing) {
+        EXPECT_EQ(listing(), *c.listing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Receive, RefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(UploadTest, BlocksOfAnotherTerminalGetNoReply)
 {
@@ -257,22 +329,6 @@ TEST_F(UploadTest, AppendModeAddsTheRecordsOnSuccess)
     const std::string fld = readAll(dir / "DATA.FLD");
     EXPECT_NE(fld.find("\r\nsize\t15\r\n"), std::string::npos) << fld;
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
-}
-
-TEST_F(UploadTest, AppendModeLeavesTheOldFileOnFailure)
-{
-    settings.append = true;
-    writeAll(dir / "DATA.TXT", "old\r\n");
-    Bytes damaged = dataBlock(2, bytesOf("two"));
-    damaged.back() ^= 0x01;
-    first = control(protocol::ENQ);
-    replies = {header("DATA.TXT    ", "00002" "01" "003"), dataBlock(1, bytesOf("one"))};
-    replies.insert(replies.end(), 10, damaged);
-    replies.push_back(control(EOT));
-
-    EXPECT_EQ(run(), engine::Er_RCVNAK);
-    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.TXT"}));
 }
 
 TEST_F(UploadTest, AbortEndsWithEotAnd90)

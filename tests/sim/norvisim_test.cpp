@@ -364,6 +364,35 @@ int runToExit(const std::vector<std::string> &args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct ChatterCase {
+    const char *name;
+    const char *ms;
+    Bytes expected; // the first bytes on the line
+};
+
+const ChatterCase kChatterCases[] = {
+    {"dle_and_letter", "20", {DLE, 'A', DLE, 'A', DLE, 'A'}},
+    {"flood", "0", Bytes(64, 'A')},
+};
+
+class ChatterTest : public ::testing::TestWithParam<ChatterCase> {};
+
+TEST_P(ChatterTest, KeepsTheLineBusyUntilThePcSendsEot)
+{
+    TempDir work;
+    NorvisimProcess sim({"--chatter", GetParam().ms, "--timeout", "5"}, work.path());
+    PcPort pc(sim.linkPath());
+    EXPECT_EQ(pc.read(GetParam().expected.size(), kReply), GetParam().expected);
+    pc.write(control(ENQ, 0)); // anything but EOT changes nothing
+    EXPECT_EQ(pc.read(2, kReply).size(), 2U);
+    pc.write(control(EOT, 0));
+    EXPECT_EQ(sim.waitExit(5s), 0);
+    EXPECT_NE(sim.output().find("chatter ended eot"), std::string::npos) << sim.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChatterTest, ::testing::ValuesIn(kChatterCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 struct UsageCase {
     const char *name;
     std::vector<std::string> args;
@@ -388,6 +417,8 @@ const UsageCase kUsageCases[] = {
     {"no_link", {"--receive", "."}, 2},
     {"id_out_of_range", {"--link", "x", "--receive", ".", "--id", "65536"}, 2},
     {"data_file_without_fields", {"--link", "x", "--send", NORVISIM_PATH}, 2},
+    {"chatter_interval_negative", {"--link", "x", "--chatter", "-1"}, 2},
+    {"repeat_count_zero", {"--link", "x", "--send", NORVISIM_PATH, "--repeat-block", "1:0"}, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, UsageTest, ::testing::ValuesIn(kUsageCases),

@@ -206,12 +206,12 @@ bool Line::write(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool Line::peerHasUnread() const
+int Line::peerUnread() const
 {
     if (m_slaveFd < 0)
-        return false;
+        return 0;
     int waiting = 0;
-    return ioctl(m_slaveFd, FIONREAD, &waiting) == 0 && waiting > 0;
+    return ioctl(m_slaveFd, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 } // namespace norvisim

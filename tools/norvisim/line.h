@@ -58,7 +58,9 @@ public:
     void sleepUntil(Clock::time_point until);
 
     // True while bytes written to a pty are still unread by the PC.
-    bool peerHasUnread() const;
+    bool peerHasUnread() const { return peerUnread() > 0; }
+    // How many of them; 0 on a serial device.
+    int peerUnread() const;
 
     // Gives the PC up to `most` to read what was written: closing a pty
     // master discards what its slave has not read, such as the last ACK.

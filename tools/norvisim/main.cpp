@@ -4,6 +4,11 @@
 #include "options.h"
 #include "terminal.h"
 #include "trace.h"
+#include "wire_parser.h"
+
+#include "protocol/frame.h"
+
+#include "zumo/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -163,6 +168,39 @@ bool answerWake(Line &line, Trace &trace, const Options &options)
     }
 }
 
+// Keeps the line busy until the PC gives up with EOT (see --chatter); false
+// when the line failed, a stop came, or the PC stayed silent for the
+// time-out.
+bool chatter(Line &line, Trace &trace, const Options &options)
+{
+    const long ms = *options.chatterMs;
+    // A flood is topped up whenever the PC has less than this unread, so a
+    // byte is always waiting for it.
+    constexpr int kFloodChunk = 1024;
+    const std::vector<std::uint8_t> burst =
+        ms == 0 ? std::vector<std::uint8_t>(kFloodChunk, 'A') : std::vector<std::uint8_t>{zumo::protocol::DLE, 'A'};
+    const auto period = std::chrono::milliseconds(ms == 0 ? 2 : ms);
+    const auto timeout = std::chrono::seconds(options.timeoutSeconds);
+    trace.line("tx CHATTER " + std::to_string(ms));
+    WireParser parser;
+    Clock::time_point lastByte = Clock::now();
+    for (;;) {
+        if ((ms != 0 || line.peerUnread() < kFloodChunk) && !line.write(burst))
+            return false;
+        const Clock::time_point next = Clock::now() + period;
+        while (const std::optional<std::uint8_t> byte = line.readByte(next)) {
+            lastByte = Clock::now();
+            const std::optional<Message> m = parser.feed(*byte);
+            if (m && m->kind == Message::Kind::Control && m->code == zumo::protocol::EOT) {
+                trace.line("rx EOT " + hexId(m->id));
+                return true;
+            }
+        }
+        if (Line::stopRequested() || line.failed() || Clock::now() - lastByte > timeout)
+            return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,7 +212,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (options.version) {
-        std::puts("norvisim 1.2.0");
+        std::puts("norvisim " ZUMO_VERSION);
         return 0;
     }
     if (!parsed.error.empty()) {
@@ -222,7 +260,14 @@ int main(int argc, char **argv)
         std::printf(allOk ? "wake answered\n" : "wake failed\n");
         std::fflush(stdout);
     }
-    for (long n = 0; allOk && options.role != Role::None && (options.transfers == 0 || n < options.transfers); ++n) {
+    if (allOk && options.chatterMs) {
+        allOk = chatter(line, trace, options);
+        std::printf(allOk ? "chatter ended eot\n" : "chatter failed\n");
+        std::fflush(stdout);
+    }
+    // With --transfers 0 a failed transfer does not end the service.
+    const bool lineReady = allOk;
+    for (long n = 0; lineReady && (allOk || options.transfers == 0) && options.role != Role::None && (options.transfers == 0 || n < options.transfers); ++n) {
         const Outcome outcome = options.role == Role::Send ? terminal.sendOne(sendFile) : terminal.receiveOne();
         if (outcome.started) {
             if (outcome.ok) {

@@ -61,7 +61,8 @@ const char *usageText()
            "  --send FILE          send FILE to the PC\n"
            "options:\n"
            "  --fields L1,L2,...   field lengths of a data file to send\n"
-           "  --transfers N        serve N transfers (default 1, 0 = until SIGTERM)\n"
+           "  --transfers N        serve N transfers (default 1; 0 = until SIGTERM, going\n"
+           "                       on after a failed one)\n"
            "  --id N               terminal ID 0..65535 (default 0)\n"
            "  --timeout S          give up after S seconds without a byte (default 35)\n"
            "  --trace FILE         append one line per protocol event\n"
@@ -69,12 +70,16 @@ const char *usageText()
            "  --silent  --ignore-enq N  --nak-block N[:C]  --answer-id N\n"
            "  --wait-at N  --eot-at N  --no-final-ack\n"
            "faults when sending:\n"
-           "  --bad-crc-once N  --bad-crc N  --repeat-block N  --name TEXT\n"
+           "  --bad-crc-once N  --bad-crc N  --repeat-block N[:C]  --name TEXT\n"
            "  --header-fields TEXT  --records N  --foreign-id-block N\n"
            "  --eot-after N  --stop-after N  --no-eot\n"
            "wake-up:\n"
            "  --wake-answer TEXT   answer TEXT once when the line carries WAKE\n"
            "                       (before any transfer; without a role, then end)\n"
+           "chatter:\n"
+           "  --chatter MS         until the PC sends EOT, send DLE and a letter every\n"
+           "                       MS ms (0: an unbroken stream of letters); before any\n"
+           "                       transfer, without a role then end\n"
            "line model:\n"
            "  --corrupt RATE  --drop RATE  --insert RATE  --seed N\n"
            "  --reply-delay MS  --baud N\n"
@@ -104,6 +109,17 @@ ParseResult parseOptions(const std::vector<std::string> &args)
                 return false;
             target = n;
             return true;
+        };
+    };
+    // "N" or "N:C": a block number and how many times (C at least 1).
+    auto blockTimes = [](BlockNo &block, long &times) {
+        return [&block, &times](const std::string &t) {
+            const std::size_t colon = t.find(':');
+            long n = 0;
+            if (!toLong(t.substr(0, colon), 0, 32767, n))
+                return false;
+            block = n;
+            return colon == std::string::npos || toLong(t.substr(colon + 1), 1, 1000000, times);
         };
     };
     auto id = [](std::uint16_t &target) {
@@ -141,17 +157,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--timeout", [&](const std::string &t) { return toLong(t, 1, 86400, o.timeoutSeconds); }},
         {"--trace", text(o.traceFile)},
         {"--ignore-enq", [&](const std::string &t) { return toLong(t, 0, 1000000, o.ignoreEnq); }},
-        {"--nak-block",
-         [&](const std::string &t) {
-             const std::size_t colon = t.find(':');
-             long n = 0;
-             if (!toLong(t.substr(0, colon), 0, 32767, n))
-                 return false;
-             o.nakBlock = n;
-             if (colon != std::string::npos)
-                 return toLong(t.substr(colon + 1), 1, 1000000, o.nakCount);
-             return true;
-         }},
+        {"--nak-block", blockTimes(o.nakBlock, o.nakCount)},
         {"--answer-id",
          [&](const std::string &t) {
              if (!id(answerId)(t))
@@ -163,7 +169,15 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--eot-at", blockNo(o.eotAt)},
         {"--bad-crc-once", blockNo(o.badCrcOnce)},
         {"--bad-crc", blockNo(o.badCrc)},
-        {"--repeat-block", blockNo(o.repeatBlock)},
+        {"--repeat-block", blockTimes(o.repeatBlock, o.repeatCount)},
+        {"--chatter",
+         [&](const std::string &t) {
+             long ms = 0;
+             if (!toLong(t, 0, 60000, ms))
+                 return false;
+             o.chatterMs = ms;
+             return true;
+         }},
         {"--name",
          [&](const std::string &t) {
              o.name = t;
@@ -234,12 +248,12 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         result.error = "give exactly one of --link PATH and --device DEV";
         return result;
     }
-    if (roles > 1 || (roles == 0 && !o.wakeAnswer)) {
+    if (roles > 1 || (roles == 0 && !o.wakeAnswer && !o.chatterMs)) {
         result.error = "give exactly one of --receive DIR and --send FILE";
         return result;
     }
     if (roles == 0)
-        return result; // wake-up answer only
+        return result; // wake-up answer or chatter only
     if (!roleDir.empty()) {
         o.role = Role::Receive;
         o.receiveDir = roleDir;

@@ -45,6 +45,7 @@ struct Options {
     BlockNo badCrcOnce;
     BlockNo badCrc;
     BlockNo repeatBlock;
+    long repeatCount = 1;   // times --repeat-block sends it again
     std::optional<std::string> name;
     std::optional<std::string> headerFields;
     std::optional<long> records;
@@ -64,6 +65,11 @@ struct Options {
     // Wake-up: answer this text once when the line carries "WAKE", before
     // any transfer; without a role the simulator ends after the answer.
     std::optional<std::string> wakeAnswer;
+
+    // Chatter: before any transfer, keep the line busy until the PC gives up
+    // with EOT: DLE and a letter every N ms, or with 0 an unbroken stream of
+    // letters. Without a role the simulator then ends.
+    std::optional<long> chatterMs;
 
     bool help = false;
     bool version = false;

@@ -5,6 +5,8 @@
 #include "protocol/crc16.h"
 #include "protocol/frame.h"
 #include "protocol/number_field.h"
+#include "zumo/ascii.h"
+#include "zumo/name83.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -40,15 +42,15 @@ bool parseName(const std::uint8_t *field, std::string &name)
 {
     std::size_t i = 0;
     name.clear();
-    if (!isNameFieldChar(field[0]) || field[0] == '-')
+    if (!zumo::isNameFieldChar(field[0]) || field[0] == '-')
         return false;
-    while (i < 12 && i < 8 && isNameFieldChar(field[i]))
+    while (i < 12 && i < 8 && zumo::isNameFieldChar(field[i]))
         name += static_cast<char>(field[i++]);
     if (i < 12 && field[i] == '.') {
         name += '.';
         ++i;
         std::size_t ext = 0;
-        while (i < 12 && ext < 3 && isNameFieldChar(field[i])) {
+        while (i < 12 && ext < 3 && zumo::isNameFieldChar(field[i])) {
             name += static_cast<char>(field[i++]);
             ++ext;
         }
@@ -62,10 +64,7 @@ bool parseName(const std::uint8_t *field, std::string &name)
 std::string extensionOf(const std::string &name)
 {
     const std::size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char &c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
+    return dot == std::string::npos ? std::string() : zumo::upperAscii(std::string_view(name).substr(dot));
 }
 
 std::size_t programRecordLength(const std::string &name)

@@ -4,6 +4,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/number_field.h"
+#include "zumo/ascii.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,13 +17,6 @@ using namespace zumo::protocol;
 namespace {
 
 constexpr int kNakLimit = 10; // the PC gives up after ten NAKs as well
-
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string fitted(std::string text, std::size_t length, char filler)
 {
@@ -46,8 +40,8 @@ std::string prepareSendFile(const Options &options, SendFile &out)
     if (!readOk)
         return "cannot read " + options.sendFile;
 
-    const std::string base = upper(std::filesystem::path(options.sendFile).filename().string());
-    const std::string ext = upper(std::filesystem::path(options.sendFile).extension().string());
+    const std::string base = zumo::upperAscii(std::filesystem::path(options.sendFile).filename().string());
+    const std::string ext = zumo::upperAscii(std::filesystem::path(options.sendFile).extension().string());
     out.nameField = fitted(options.name.value_or(base), 12, ' ');
     out.displayName = out.nameField.substr(0, out.nameField.find_last_not_of(' ') + 1);
 
@@ -265,7 +259,7 @@ Outcome Terminal::sendOne(const SendFile &file)
     const std::string headerBody = file.nameField + count + file.headerFields;
     if (std::string r = exchange(0, headerBody, SOH); !r.empty())
         return fail(r);
-    if (m_options.repeatBlock == 0)
+    for (long again = 0; m_options.repeatBlock == 0 && again < m_options.repeatCount; ++again)
         if (std::string r = exchange(0, headerBody, SOH); !r.empty())
             return fail(r);
 
@@ -281,7 +275,7 @@ Outcome Terminal::sendOne(const SendFile &file)
         body += record;
         if (std::string r = exchange(sent, body, STX); !r.empty())
             return fail(r);
-        if (m_options.repeatBlock == sent)
+        for (long again = 0; m_options.repeatBlock == sent && again < m_options.repeatCount; ++again)
             if (std::string r = exchange(sent, body, STX); !r.empty())
                 return fail(r);
     }

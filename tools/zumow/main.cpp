@@ -10,12 +10,13 @@
 #include "settings.h"
 #include "zumow32d.h"
 
+#include "zumo/port_failure.h"
+#include "zumo/version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <grp.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,20 +25,22 @@ const char kUsage[] =
     "usage: zumow [OPTION]... FILE (+R|-R)\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
-    "  +pN        serial port N (device from $ZUMO_COM<N>, else /dev/ttyS<N-1>)\n"
+    "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
+    "             /dev/ttyS<N-1>; port 0 never opens)\n"
     "  +bRATE     line speed (300 ... 256000), default 9600\n"
     "  +R / -R    receive from the terminal / send to it (default)\n"
     "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
     "  +C         fixed-length records     +A  append when receiving\n"
-    "  +N         name check when receiving  +Lsec  time-out (default 30)\n"
-    "  +#ID       terminal ID              +!ms  write delay\n"
+    "  +N         name check when receiving  +Lsec  time-out, 0 to 65535 (default 30)\n"
+    "  +#ID       terminal ID, 0 to 65535  +!ms  write delay, 0 to 65535\n"
     "  +T'c'      field separator when receiving\n"
     "  +V0/+V1/+V2  no progress / counter / bar on a terminal\n"
     "  +I\"lib\"    infrared adapter library\n"
     "  FILE       the PC file; when receiving, (file) takes the terminal's name\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
-    "status is the result code (0 success). Ctrl-C aborts the transfer.\n"
+    "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
+    "the transfer.\n"
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(int argc, char **argv)
@@ -64,26 +67,13 @@ void explainPortFailure(const std::string &options)
     zumo::engine::TransferSettings settings;
     zumo::engine::parseOptionString(options, settings);
     const std::string device = zumo::port::devicePathForPort(settings.portNumber);
-    if (device.empty()) {
-        std::fprintf(stderr, "zumow: port %u cannot be opened; ports are numbered from 1\n", settings.portNumber);
-        return;
-    }
-    struct stat st {};
-    if (::stat(device.c_str(), &st) != 0) {
-        std::fprintf(stderr, "zumow: %s (port %u) does not exist; set ZUMO_COM%u to the terminal's device,"
-                             " for example a name under /dev/serial/by-id/\n",
-                     device.c_str(), settings.portNumber, settings.portNumber);
-        return;
-    }
-    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const struct group *owner = ::getgrgid(st.st_gid);
-        const char *name = owner != nullptr ? owner->gr_name : "the device's group";
-        std::fprintf(stderr, "zumow: no permission to use %s; it belongs to group %s: add yourself to it"
-                             " (sudo usermod -aG %s $USER) and log in again\n",
-                     device.c_str(), name, name);
-        return;
-    }
-    std::fprintf(stderr, "zumow: %s is in use by another program\n", device.c_str());
+    int err = EBUSY;
+    if (::access(device.c_str(), F_OK) != 0)
+        err = ENOENT;
+    else if (::access(device.c_str(), R_OK | W_OK) != 0)
+        err = errno;
+    const std::string text = zumo::describePortFailure(settings.portNumber, device, err);
+    std::fprintf(stderr, "zumow: %s\n", text.c_str());
 }
 
 } // namespace
@@ -96,7 +86,7 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         char version[8];
-        std::printf("zumow %s (engine %s)\n", "1.2.0", GetZumoDllVersion(version));
+        std::printf("zumow %s (engine %s)\n", ZUMO_VERSION, GetZumoDllVersion(version));
         return 0;
     }
 

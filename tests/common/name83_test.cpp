@@ -1,13 +1,17 @@
-// The 8.3 file-name rule: which names pass and how they are upper-cased.
-#include "options.h"
-#include "result.h"
+// The 8.3 file-name rule: which names pass and how they are upper-cased;
+// the header name field's character set.
+#include "zumo/name83.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-namespace zumo::engine {
+namespace zumo {
 namespace {
+
+constexpr int Er_NOERROR = 0;
+constexpr int Er_FILENAME = kFileNameRefused;
 
 struct NameCase {
     const char *name;
@@ -63,5 +67,34 @@ const NameCase kNameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FileNameRule, ::testing::ValuesIn(kNameCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+struct FieldCharCase {
+    const char *name;
+    std::uint8_t byte;
+    bool accepted;
+};
+
+void PrintTo(const FieldCharCase &row, std::ostream *os) { *os << row.name; }
+
+class NameFieldChar : public ::testing::TestWithParam<FieldCharCase> {};
+
+TEST_P(NameFieldChar, AcceptsOnlyItsSet)
+{
+    EXPECT_EQ(isNameFieldChar(GetParam().byte), GetParam().accepted);
+}
+
+// The edges of 0x21..0x7E and every excluded punctuation mark.
+const FieldCharCase kFieldCharCases[] = {
+    {"blank", 0x20, false},  {"exclamation", 0x21, true}, {"tilde", 0x7E, true},  {"delete", 0x7F, false},
+    {"high_byte", 0xC3, false}, {"nul", 0x00, false},     {"letter", 'a', true},   {"digit", '7', true},
+    {"hyphen", '-', true},   {"quote", '"', false},      {"star", '*', false},    {"plus", '+', false},
+    {"comma", ',', false},   {"dot", '.', false},        {"slash", '/', false},   {"colon", ':', false},
+    {"semicolon", ';', false}, {"less", '<', false},     {"equals", '=', false},  {"greater", '>', false},
+    {"question", '?', false}, {"open_bracket", '[', false}, {"backslash", '\\', false},
+    {"close_bracket", ']', false}, {"caret", '^', true}, {"open_brace", '{', true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, NameFieldChar, ::testing::ValuesIn(kFieldCharCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo

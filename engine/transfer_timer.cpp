@@ -6,26 +6,24 @@ namespace zumo::port {
 
 TransferTimer::TransferTimer(Now now) : m_now(std::move(now)) {}
 
-int TransferTimer::start()
+void TransferTimer::start()
 {
     m_expired = true;
     m_armed = false;
     m_running = true;
-    return 0;
 }
 
-int TransferTimer::restart(unsigned ticks)
+void TransferTimer::restart(unsigned ticks)
 {
     m_running = true;
     if (ticks == 0) {
         m_armed = false;
         m_expired = true;
-        return 0;
+        return;
     }
     m_deadline = m_now() + ticks * kTick;
     m_expired = false;
     m_armed = true;
-    return 0;
 }
 
 void TransferTimer::stop() { m_running = false; }
@@ -45,6 +43,11 @@ std::chrono::milliseconds TransferTimer::remaining(std::chrono::milliseconds mos
     if (left < std::chrono::milliseconds{0})
         return std::chrono::milliseconds{0};
     return left < most ? left : most;
+}
+
+bool TransferTimer::overdue(std::chrono::milliseconds grace)
+{
+    return m_running && m_armed && m_now() >= m_deadline + grace;
 }
 
 } // namespace zumo::port

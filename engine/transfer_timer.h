@@ -9,7 +9,8 @@
 //   expired()     true once an armed period has passed; stays true until the
 //                 next restart. The flag changes only when a wait looks.
 // Time comes from an injected clock so tests can expire a time-out without
-// sleeping.
+// sleeping. It needs no device, so it lives in the engine core, where the
+// protocol machines can use it without seeing the port library.
 #pragma once
 
 #include <chrono>
@@ -26,13 +27,21 @@ public:
 
     explicit TransferTimer(Now now = &Clock::now);
 
-    int start();                 // 0 (74 cannot happen on this platform)
-    int restart(unsigned ticks); // 0
+    // Neither can fail: the timer is a deadline on a monotonic clock, not a
+    // system timer that could be refused.
+    void start();
+    void restart(unsigned ticks);
     void stop();
     bool expired();
 
     // Time until an armed, running timer expires; `most` when it cannot.
     std::chrono::milliseconds remaining(std::chrono::milliseconds most);
+
+    // True once an armed, running period ended more than `grace` ago.
+    bool overdue(std::chrono::milliseconds grace);
+
+    // The timer's clock, for deadlines kept beside it.
+    Clock::time_point now() const { return m_now(); }
 
 private:
     Now m_now;
