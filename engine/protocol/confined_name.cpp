@@ -2,6 +2,8 @@
 
 #include "../options.h"
 
+#include "zumo/case_lookup.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -47,7 +49,7 @@ bool mayReplace(const std::string &path)
 {
     if (!replaceable(path))
         return false;
-    const std::string resolved = engine::resolveCaseInsensitive(path);
+    const std::string resolved = zumo::resolveCaseInsensitive(path);
     return resolved == path || replaceable(resolved);
 }
 
