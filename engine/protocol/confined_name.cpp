@@ -1,6 +1,6 @@
 #include "confined_name.h"
 
-#include "../options.h"
+#include "zumo/case_lookup.h"
 
 #include "zumo/case_lookup.h"
 

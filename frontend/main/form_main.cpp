@@ -4,6 +4,7 @@
 #include "engine_binding.h"
 #include "language.h"
 #include "program_icon.h"
+#include "termination_signals.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -72,6 +73,8 @@ constexpr int kMaskDirSend = 8;
 constexpr int kMaskProgramSend = 16;
 constexpr int kMaskDirReceive = 32;
 constexpr int kMaskProgramReceive = 64;
+
+constexpr int kPathWithQuote = 43; // catalogue message
 
 } // namespace
 
@@ -320,8 +323,21 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
 
 void FormMain::closeEvent(QCloseEvent *event)
 {
+    if (m_transferRunning) {
+        event->ignore(); // the window goes with the program, after the abort
+        requestEnd();
+        return;
+    }
     event->accept();
     Form_Unload();
+}
+
+void FormMain::requestEnd()
+{
+    if (!m_transferRunning)
+        Form_Unload();
+    m_endRequested = true;
+    CallAbortZumo();
 }
 
 // ---------------------------------------------------------------------------
@@ -363,8 +379,12 @@ void FormMain::Form_Load()
     m_messages.suppressBoxes = false;
     wakeUp = false;
     startup = false;
+    if (!m_termination)
+        m_termination = std::make_unique<TerminationSignals>([this](int) { requestEnd(); });
     programDir = programDirectory();
     m_messages.context.programDir = programDir;
+    if (!acceptablePath(programDir))
+        Form_Unload();
 
     try {
         // 2. Stored settings through the controls' own handlers.
@@ -648,20 +668,28 @@ bool FormMain::loadSettings()
         wrong = true;
 
     dirSend = scramble(load("sPD", QString()));
+    if (!acceptablePath(dirSend))
+        dirSend.clear();
     TextDirOUT->setText(dirSend);
     sPA = load("sPA", kOff);
     applyFlag(CheckPosACTIVE, sPA, &FormMain::CheckPosACTIVE_Click);
     dirReceive = scramble(load("sSD", QString()));
+    if (!acceptablePath(dirReceive))
+        dirReceive.clear();
     TextDirIN->setText(dirReceive);
     sSA = load("sSA", kOff);
     applyFlag(CheckSprACTIVE, sSA, &FormMain::CheckSprACTIVE_Click);
     sID = load("sID", kOff);
     applyFlag(CheckIdVnos, sID, &FormMain::CheckIdVnos_Click);
     programReceive = scramble(load("sSP", QString()));
+    if (!acceptablePath(programReceive))
+        programReceive.clear();
     TextProgIN->setText(programReceive);
     sSPA = load("sSPA", kOff);
     applyFlag(CheckProgInACT, sSPA, &FormMain::CheckProgInACT_Click);
     programSend = scramble(load("sPP", QString()));
+    if (!acceptablePath(programSend))
+        programSend.clear();
     TextProgOUT->setText(programSend);
     sPPA = load("sPPA", kOff);
     applyFlag(CheckProgOutACT, sPPA, &FormMain::CheckProgOutACT_Click);
@@ -787,6 +815,9 @@ void FormMain::editModeClicked(EditRow &row)
         return;
     }
 
+    if (!acceptablePath(row.field->text()))
+        row.field->setText(*row.value); // the stored value stays
+
     row.field->setEnabled(false);
     row.heading->setEnabled(false);
     for (EditRow &other : m_editRows) {
@@ -819,6 +850,18 @@ void FormMain::editModeClicked(EditRow &row)
     *row.value = text;
     m_settings.write(row.key, scramble(text));
     updateMessageContext();
+}
+
+bool FormMain::acceptablePath(const QString &path)
+{
+    // Every path goes into an option string or a command line between
+    // double quotes: one that holds a quote could never be named whole.
+    if (!path.contains(u'"'))
+        return true;
+    m_messages.context.errorNumber = 0;
+    m_messages.context.errorDescription = path;
+    m_messages.IzpisNAPAK(kPathWithQuote);
+    return false;
 }
 
 void FormMain::disableEmptyActiveBoxes()

@@ -64,6 +64,8 @@ inline constexpr int kUpdaterNotStarted = 44;
 // A run-time failure inside a transfer run (transfer_commands.cpp).
 struct RunError;
 
+class TerminationSignals;
+
 class FormMain : public QMainWindow, public MessageSink {
     Q_OBJECT
 
@@ -74,6 +76,11 @@ public:
     // --- start-up and shutdown -------------------------------------------
     void Form_Load();
     [[noreturn]] void Form_Unload();
+    // Closing the window, SIGTERM and SIGHUP: during a transfer the engine is
+    // asked to abort and the program ends once the engine has returned (so
+    // the terminal gets its EOT and no temporary file stays); otherwise the
+    // program ends at once.
+    void requestEnd();
     void ProcessCommandLine();
     void CmdIZLAZ_Click();
     void Update_Click();
@@ -110,6 +117,8 @@ public:
     void TextOptions_DblClick();
     void CmdFilek_Click();
     void disableEmptyActiveBoxes();
+    // False, with message 43, when a path holds a double quote.
+    bool acceptablePath(const QString &path);
 
     // --- language and help menu ---------------------------------------------
     void mnuSLO_Click();
@@ -280,6 +289,9 @@ private:
 
     SettingsStore m_settings;
     Messages m_messages{*this};
+    std::unique_ptr<TerminationSignals> m_termination;
+    bool m_transferRunning = false; // inside an engine call
+    bool m_endRequested = false;    // end once the engine call returns
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
 };

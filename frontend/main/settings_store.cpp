@@ -1,5 +1,7 @@
 #include "settings_store.h"
 
+#include "program_dir.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -32,17 +34,17 @@ void SettingsStore::write(const QString &key, const QString &value)
 
 QString programDirectory()
 {
-    QString dir = qEnvironmentVariable("DALVEX_HOME");
-    if (dir.isEmpty()) {
-        const QString own = QCoreApplication::applicationDirPath();
-        if (!own.isEmpty() && QFileInfo(own).isWritable())
-            dir = own;
-        else
-            dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Dalvex");
+    ProgramDirFacts facts;
+    facts.dalvexHome = qEnvironmentVariable("DALVEX_HOME");
+    facts.executableDir = QCoreApplication::applicationDirPath();
+    if (!facts.executableDir.isEmpty()) {
+        facts.installed = QFileInfo(facts.executableDir + QStringLiteral("/../share/Dalvex")).isDir();
+        facts.writable = QFileInfo(facts.executableDir).isWritable();
     }
+    facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    facts.homeDir = QDir::homePath();
+    const QString dir = chooseProgramDirectory(facts);
     QDir().mkpath(dir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
     return dir;
 }
 

@@ -33,9 +33,8 @@ private:
     mutable QSettings m_settings;
 };
 
-// The program directory, ending in "/": $DALVEX_HOME when set; else the
-// directory of the program when it is writable; else $XDG_DATA_HOME/Dalvex.
-// The directory is created when missing.
+// The program directory, ending in "/", by the rule of program_dir.h for
+// this process; the directory is created when missing.
 QString programDirectory();
 
 // The per-user lock file that keeps a second copy of the program out.

@@ -61,8 +61,9 @@ void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
 
 QString readViewerText(const QString &path)
 {
+    // A FIFO or device in the file's place would block the window.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -1,6 +1,7 @@
 #include "archive.h"
 
 #include "form_main.h"
+#include "log_file.h"
 #include "messages.h"
 #include "path_case.h"
 #include "zip_archive.h"
@@ -26,10 +27,9 @@ QString asDirectory(const QString &path)
 void logArchiveFailure(const FormMain &form, const QString &reason)
 {
     qWarning("Dalvex: archive not written: %s", qPrintable(reason));
-    QFile log(asDirectory(form.programDir) + kLogFile);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    log.write((logTimestamp() + QStringLiteral(" - ARHIV") + kCrLf + reason + kCrLf + kCrLf).toUtf8());
+    QString why;
+    appendToLog(asDirectory(form.programDir) + kLogFile,
+                (logTimestamp() + QStringLiteral(" - ARHIV") + kCrLf + reason + kCrLf + kCrLf).toUtf8(), why);
 }
 
 // Ziponja's work; true when the archive was written.

@@ -10,7 +10,9 @@ CycleLine parseCycleLine(LineSplitter &splitter, const QString &line)
     const auto field = [&](int i) { return i <= splitter.fieldCount ? splitter.fields[i] : QString(); };
     CycleLine result;
     const QString letter = field(1);
-    if (letter == QLatin1String("R"))
+    if (holdsControlCharacter(line))
+        result.kind = CycleKind::Wrong; // never reaches a list, the engine or a program start
+    else if (letter == QLatin1String("R"))
         result.kind = CycleKind::Receive;
     else if (letter == QLatin1String("W"))
         result.kind = CycleKind::Send;

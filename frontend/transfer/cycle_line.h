@@ -6,6 +6,7 @@
 //   parseCycleLine("X;C:\\P\\;RUN.SH;WAIT.FLG")  Program, its directory,
 //                                        the program and the wait file
 //   parseCycleLine("r;0;A;B"), ("")     Wrong (the letter is upper case)
+//   parseCycleLine("R;0;A.TXT\0;+F5")   Wrong (a control character)
 //   listLineOf(...)                     "ZAL.DAT;+F30"
 //   classifyWakeAnswer("x0")  Ready;  "x1"  NoProgram;  "0", "xy"  Unexpected
 //   BackAndForth: 3, 4, ... 99, 98, ... 2, 3, ...

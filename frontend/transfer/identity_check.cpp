@@ -121,8 +121,11 @@ void FormMain::CheckTerminalId(int mode)
         if (!QFile::remove(old))
             fail(kIdFileUnusable);
     }
-    code = runEngine(portOptions + quoted(programDir + QStringLiteral("(file)")), 2);
-    m_messages.PrikazRETgreske(code, QStringLiteral("(file) -> ") + reportedName, workDirSend);
+    // Under its own fixed name, never the one the terminal announces: an
+    // announced name could otherwise replace any file of the program
+    // directory, the program and its cycle files among them.
+    code = runEngine(portOptions + quoted(programDir + kAnswerFile.toUpper()), 2);
+    m_messages.PrikazRETgreske(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + reportedName, workDirSend);
 
     // 6., 7.
     takeIdentity(*this, programDir + kAnswerFile);

@@ -1,5 +1,7 @@
 #include "line_split.h"
 
+#include <algorithm>
+
 namespace dalvex {
 namespace {
 
@@ -107,6 +109,11 @@ QString Scrambler::Pretvorba(QString &text, std::optional<qint32> seed, std::opt
         text[i] = symbolOf(value ^ (m_seed & 63));
     }
     return text;
+}
+
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 } // namespace dalvex

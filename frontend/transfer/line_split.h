@@ -7,6 +7,7 @@
 //       fields[1] = "nIgA", fieldCount = 1
 //   LineSplitter::Rezanje_vrstice_enostavno("ZAL.DAT", '.')
 //       namePart = "ZAL", extensionPart = "DAT"; no separator: both "nIgA"
+//   holdsControlCharacter("A.TXT\0;+F5"), ("A\tB")  true; ("A.TXT;+F5")  false
 //   Scrambler::Pretvorba(text, seed, a, b) twice with the same numbers gives
 //       the text back; characters outside its 64-symbol alphabet stay put.
 #pragma once
@@ -44,6 +45,11 @@ private:
     qint32 m_multiplier = 0;
     qint32 m_increment = 0;
 };
+
+// True when the text holds a control character (U+0000..U+001F, U+007F):
+// no file name, option or cycle field carries one, and a NUL would cut the
+// option string short on its way to the engine.
+bool holdsControlCharacter(const QString &text);
 
 // The numbers the settings store passes for its scrambled values.
 inline constexpr qint32 kSettingsScrambleKey = 7;

@@ -279,6 +279,17 @@ const CatalogueEntry kCatalogue[] = {
       "Provjerite COM sucelje ili terminal!"},
      MessageIcon::Critical,
      true},
+    // A path with a double quote cannot be put into an option string.
+    {43,
+     {"UPORABNISKA NAPAKA 43", "KORISNICKA GRESKA 43"},
+     {"Pot vsebuje narekovaj (\"):\n"
+      "{errorDescription}\n"
+      "Taka pot ni dovoljena.\n"
+      "Vpisite pot brez narekovaja!",
+      "Put sadrzi navodnik (\"):\n"
+      "{errorDescription}\n"
+      "Takav put nije dozvoljen.\n"
+      "Upisite put bez navodnika!"}},
     {44,
      {"NASTAVITVENA NAPAKA 44", "INSTALACIJSKA GRESKA 44"},
      {"Napaka pri zagonu posodobitve!\n"

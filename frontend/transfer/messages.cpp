@@ -5,12 +5,12 @@
 #include "messages.h"
 
 #include "batch_report.h"
+#include "log_file.h"
 #include "message_catalogue.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -27,20 +27,6 @@ bool knownLanguage(int language) { return language == 0 || language == 1; }
 
 QString screenText(QString text) { return text.replace(kCrLf, QStringLiteral("\n")); }
 
-// Appends `text` to `path`, creating it; a failure is reported on stderr and
-// otherwise ignored, so a read-only log never stops a transfer run.
-void appendToFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-        return;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        qWarning("Dalvex: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-}
-
 // "ZALOK.DAT" tells the office whether the last send of "ZAL.DAT" worked.
 void writeSendStatus(const QString &workDirSend, bool ok)
 {
@@ -54,6 +40,23 @@ void writeSendStatus(const QString &workDirSend, bool ok)
 }
 
 } // namespace
+
+// A log that cannot be written never stops a transfer run; the operator is
+// told once on stderr and in the log pane, and again after a write worked.
+void Messages::appendToFile(const QString &path, const QString &entry)
+{
+    QString why;
+    if (appendToLog(path, entry.toUtf8(), why)) {
+        m_logWarned = false;
+        return;
+    }
+    if (m_logWarned)
+        return;
+    m_logWarned = true;
+    const QString warning = QStringLiteral("Dalvex: cannot write %1: %2").arg(path, why);
+    qWarning("%s", qPrintable(warning));
+    m_sink.appendTextLog(warning + u'\n');
+}
 
 Messages::Messages(MessageSink &sink)
     : batchMode(qEnvironmentVariable("DALVEX_BATCH") == QLatin1String("1")), m_sink(sink)
@@ -92,8 +95,9 @@ void Messages::IzpisNAPAK(int number)
     const QString log = logPath();
     appendToFile(log, stamp + QStringLiteral(" - ") + title + kCrLf + text + kCrLf + kCrLf);
     // The entry just written goes into the archive with the rest; a log that
-    // could not be archived is kept rather than lost.
-    if (QFileInfo(log).size() > kLogLimit && archiveLog && archiveLog(log))
+    // could not be archived is kept rather than lost. Only the log itself is
+    // archived and removed, never what stands in its place.
+    if (plainLogFileSize(log) > kLogLimit && archiveLog && archiveLog(log) && isPlainLogFile(log))
         QFile::remove(log);
 
     m_sink.beep();

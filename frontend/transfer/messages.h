@@ -44,7 +44,7 @@ class Messages {
 public:
     explicit Messages(MessageSink &sink);
 
-    // Shows catalogue entry `number` (1..42) and records it in the log.
+    // Shows catalogue entry `number` (1..43) and records it in the log.
     void IzpisNAPAK(int number);
     // Shows the result of one transfer (engine code, or 95..97 of the copy
     // step, or -1 when the engine is missing) in TextLog and the log.
@@ -67,7 +67,10 @@ public:
     bool batchMode = false;
 
 private:
+    void appendToFile(const QString &path, const QString &entry);
+
     MessageSink &m_sink;
+    bool m_logWarned = false; // the log's failure has been reported
 };
 
 // "yyyy.mm.dd hh:mm:ss" of now, as the log writes it.

@@ -26,9 +26,17 @@ int FormMain::runEngine(const QString &options, int direction)
     const QString withDirection = options + (direction == 2 ? QStringLiteral(" +R") : QStringLiteral(" -R"));
     QString buffer(100, QLatin1Char(' '));
     // The engine's progress window belongs to the main window.
+    m_transferRunning = true;
     const int code = CallExecZumo(withDirection, buffer, this);
+    m_transferRunning = false;
     if (code != kEngineMissing)
         reportedName = reportedNameFromBuffer(buffer);
+    // The window was closed or a signal asked to end during the transfer:
+    // the engine has finished its abort, now the program ends.
+    if (m_endRequested) {
+        m_messages.PrikazRETgreske(code, reportedName, direction == 2 ? workDirReceive : workDirSend);
+        Form_Unload();
+    }
     return code;
 }
 

@@ -16,6 +16,7 @@
 #include "form_main.h"
 
 #include "input_box.h"
+#include "safe_copy.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -44,6 +45,7 @@ constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrPathNotFound = 76;
 constexpr int kErrPathFileAccess = 75;
+constexpr int kWrongParameter = 7; // the engine's result for a wrong option
 
 RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
 {
@@ -454,6 +456,16 @@ void FormMain::processList(const QString &listFile, Direction direction, const Q
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue; // a blank line names no transfer
+        if (holdsControlCharacter(line)) {
+            // A NUL would cut the option string short (a receive line could
+            // become a send); the line is refused as a wrong parameter.
+            QString shown = line;
+            for (QChar &c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = u'?';
+            m_messages.PrikazRETgreske(kWrongParameter, shown, workDir);
+            continue;
+        }
         splitter.Rezanje_vrstice_podrobno(line, QLatin1Char(';'));
         QString file;
         QString options;
@@ -525,8 +537,10 @@ void FormMain::copyReceivedFiles()
         const QString name = line.trimmed();
         if (name.isEmpty())
             continue;
-        const QString source = resolveExisting(workDirReceive + slashes(name));
-        if (!QFileInfo(source).isFile()) {
+        // The terminal writes this list: only a file it sent into the
+        // receiving directory may be copied, nothing else on the PC.
+        const QString source = isPlainFileName(name) ? resolveExisting(workDirReceive + name) : QString();
+        if (source.isEmpty() || !QFileInfo(source).isFile()) {
             beep();
             m_messages.PrikazRETgreske(97, name, targetDir);
             continue;
@@ -537,17 +551,20 @@ void FormMain::copyReceivedFiles()
             m_messages.PrikazRETgreske(96, name, targetDir);
             continue;
         }
-        const QString destination = targetDir + QFileInfo(source).fileName();
-        const QFileInfo destinationInfo(destination);
-        const bool sameFile =
-            destinationInfo.exists() && destinationInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath();
-        if (!sameFile) {
-            // A copy replaces what an earlier cycle left there.
-            if (destinationInfo.exists() && !QFile::remove(destination))
-                throw fileError(RunError::Kind::Other, step, destination, QStringLiteral("cannot replace"));
-            QFile from(source);
-            if (!from.copy(destination))
-                throw fileError(RunError::Kind::Other, step, destination, from.errorString());
+        QString why;
+        switch (copyIntoDirectory(source, targetDir, QFileInfo(source).fileName(), why)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::SourceUnusable:
+            beep();
+            m_messages.PrikazRETgreske(97, name, targetDir);
+            continue;
+        case CopyOutcome::TargetRefused:
+            beep();
+            m_messages.PrikazRETgreske(96, name, targetDir);
+            continue;
+        case CopyOutcome::Failed:
+            throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
         }
         // 95 is a success: it must not turn "OK.DAT" into "NE".
         const bool errorBefore = m_messages.errorFlag;

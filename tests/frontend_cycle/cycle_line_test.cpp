@@ -32,6 +32,9 @@ const LineCase kLineCases[] = {
     {"empty_line", "", CycleKind::Wrong, "", "", ""},
     {"missing_options", "R;0;ZAL.DAT", CycleKind::Receive, "0", "ZAL.DAT", ""},
     {"extra_fields_ignored", "W;0;A.DAT;+F5;more", CycleKind::Send, "0", "A.DAT", "+F5"},
+    {"control_character_in_file", "R;0;A.TXT\x01;+F5", CycleKind::Wrong, "0", "A.TXT\x01", "+F5"},
+    {"tab_in_options", "W;0;A.TXT;+F5\t+R", CycleKind::Wrong, "0", "A.TXT", "+F5\t+R"},
+    {"delete_in_program", "X;/opt/;RUN\x7f;WAIT", CycleKind::Wrong, "/opt/", "RUN\x7f", "WAIT"},
 };
 
 class CycleLineParse : public ::testing::TestWithParam<LineCase> {};

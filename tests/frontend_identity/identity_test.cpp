@@ -107,6 +107,7 @@ struct TerminalCase {
     const char *announcedAs;  // the name the terminal sends it under, or null
     int exitCode;             // -1: the check passed
     const char *message;
+    const char *standing = nullptr; // a file of the program directory the announced name would hit
 };
 void PrintTo(const TerminalCase &row, std::ostream *os) { *os << row.name; }
 
@@ -114,7 +115,10 @@ const TerminalCase kTerminalCases[] = {
     {"matching_identity", "R7 ROUTE 5", nullptr, -1, nullptr},
     {"other_identity", "R8 ROUTE 5", nullptr, 1, "ID stevilka terminala je R8"},
     {"lower_case_answer", "r7", nullptr, 1, "ID stevilka terminala je r7"},
-    {"answer_under_another_name", "R7", "OTHER.DAT", 1, "PRENOS ID1 DATOTEKE 28"},
+    // The answer is stored under its own name whatever the terminal calls it.
+    {"answer_under_another_name", "R7", "OTHER.DAT", -1, nullptr},
+    {"announced_as_the_program", "R7", "DALVEX", -1, nullptr, "Dalvex"},
+    {"announced_as_a_cycle_file", "R7", "DAY.KRG", -1, nullptr, "day.krg"},
 };
 
 class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> {};
@@ -153,9 +157,21 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     });
     mover.start(5);
 
+    const QByteArray standingBytes = "#!/bin/sh\necho standing\n";
+    const QString standing = c.standing ? home + QString::fromUtf8(c.standing) : QString();
+    if (c.standing) {
+        writeText(standing, standingBytes);
+        QFile::setPermissions(standing, QFile::permissions(standing) | QFile::ExeOwner);
+    }
+
     form->idEntered = QStringLiteral("R7");
     form->ZapisPODATKOV();
     EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
+    if (c.standing) {
+        EXPECT_EQ(readBytes(standing), standingBytes);
+    } else if (c.announcedAs) {
+        EXPECT_FALSE(QDir(home).entryList(QDir::Files).contains(QString::fromUtf8(c.announcedAs), Qt::CaseInsensitive));
+    }
     mover.stop();
 
     EXPECT_EQ(receiver.waitExit(std::chrono::seconds(20)), 0);
@@ -165,7 +181,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     if (c.exitCode == -1) {
         EXPECT_EQ(form->idRead, QStringLiteral("R7"));
         EXPECT_EQ(logged.count(QStringLiteral("Prenos uspesno koncan.")), 2);
-        EXPECT_TRUE(logged.contains(QStringLiteral("(file) -> ID1.DAT")));
+        EXPECT_TRUE(logged.contains(QStringLiteral("ID1.DAT -> ID1.DAT")));
         EXPECT_FALSE(form->messages().errorFlag);
     } else {
         EXPECT_TRUE(logged.contains(QString::fromUtf8(c.message))) << logged.toStdString();

@@ -234,6 +234,45 @@ TEST_P(EditModeTest, LeadingBackslashRuleAndScrambledStore)
     EXPECT_EQ((again.*c.field)->text(), c.directory ? QStringLiteral(".\\DATA") : QStringLiteral("\\DATA"));
 }
 
+// A path with a double quote could never be put into an option string whole:
+// refused with message 43 when typed and when read from the settings file.
+TEST_P(EditModeTest, PathWithDoubleQuoteIsRefused)
+{
+    const EditModeCase &c = GetParam();
+    const QString quotedPath = QStringLiteral("/data/\"x\"");
+    {
+        ProbeForm form;
+        ASSERT_EQ(load(form), -1);
+        (form.*c.entry)->click();
+        (form.*c.field)->setText(QStringLiteral("/data/in"));
+        (form.*c.entry)->click();
+        (form.*c.entry)->click();
+        (form.*c.field)->setText(quotedPath);
+        (form.*c.entry)->click();
+        EXPECT_EQ((form.*c.field)->text(), QStringLiteral("/data/in"));
+        EXPECT_EQ(unscramble(stored(c.key)), QStringLiteral("/data/in"));
+        EXPECT_EQ(log().count(QStringLiteral("UPORABNISKA NAPAKA 43")), 1) << log().toStdString();
+        EXPECT_TRUE(log().contains(quotedPath));
+    }
+    store({{c.key, unscramble(quotedPath).toUtf8().constData()}, {c.activeKey, "1"}});
+    ProbeForm again;
+    ASSERT_EQ(load(again), -1);
+    EXPECT_EQ((again.*c.field)->text(), QString());
+    EXPECT_FALSE((again.*c.active)->isEnabled());
+    EXPECT_EQ(log().count(QStringLiteral("UPORABNISKA NAPAKA 43")), 2);
+}
+
+TEST_F(SettingsTest, ProgramDirectoryWithDoubleQuoteEndsTheStart)
+{
+    const QString quotedHome = home + QStringLiteral("a\"b/");
+    qputenv("DALVEX_HOME", quotedHome.toLocal8Bit());
+    ProbeForm form;
+    EXPECT_EQ(load(form), 1);
+    QFile file(quotedHome + QStringLiteral("LOG.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("UPORABNISKA NAPAKA 43")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, EditModeTest,
     ::testing::Values(

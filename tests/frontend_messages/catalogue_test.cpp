@@ -87,6 +87,9 @@ const TextCase kTextCases[] = {
      "Greska pri pokretanju nadogradnje!\r\nProgram za nadogradnju nije moguce pokrenuti:\r\nFile {idRead} not found\r\n"
      "Provjerite je li program 'Updater' instaliran.",
      MessageIcon::Critical},
+    {"path_with_quote_hr", 43, 1, "KORISNICKA GRESKA 43",
+     "Put sadrzi navodnik (\"):\r\nFile {idRead} not found\r\nTakav put nije dozvoljen.\r\nUpisite put bez navodnika!",
+     MessageIcon::Critical},
 };
 
 MessageContext quotedValues()
@@ -125,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Entries, CatalogueText, ::testing::ValuesIn(kTextCases)
                          [](const auto &row) { return std::string(row.param.name); });
 
 const std::set<int> kUnassigned = {1, 5, 16, 17, 18, 22, 34, 35};
-const std::set<int> kAddedAfter42 = {44};
+constexpr int kLastAssigned = 44;
 
 TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
 {
     for (int n = -1; n <= 45; ++n) {
         SCOPED_TRACE(n);
         const CatalogueEntry *entry = findCatalogueEntry(n);
-        const bool assigned = (n >= 2 && n <= 42 && !kUnassigned.contains(n)) || kAddedAfter42.contains(n);
+        const bool assigned = n >= 2 && n <= kLastAssigned && !kUnassigned.contains(n);
         ASSERT_EQ(entry != nullptr, assigned);
         if (!entry)
             continue;
@@ -146,8 +149,7 @@ TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
             EXPECT_EQ(entry->title.at(lang) == nullptr, n == 40);
         }
     }
-    // 2..42 less the gaps (1 lies outside), and those added since
-    EXPECT_EQ(messageCatalogue().size(), std::size_t(41 - kUnassigned.size() + 1 + kAddedAfter42.size()));
+    EXPECT_EQ(messageCatalogue().size(), std::size_t(kLastAssigned - kUnassigned.size())); // 1.. less the gaps
 }
 
 TEST(Catalogue, OnlyTheMarkedEntriesAreLoggedOnlyOrExclamation)

@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <ostream>
+
+#include <sys/stat.h>
+
 namespace dalvex::test {
 namespace {
 
@@ -83,7 +87,7 @@ TEST_F(IzpisNAPAK, UnassignedOrOutOfRangeNumberRepeatsThePreviousMessage)
 {
     messages.IzpisNAPAK(14);
     const QString title = messages.title, text = messages.text;
-    for (int n : {5, 0, 43}) {
+    for (int n : {5, 0, 999}) {
         messages.IzpisNAPAK(n);
         EXPECT_EQ(messages.title, title);
         EXPECT_EQ(messages.text, text);
@@ -202,6 +206,59 @@ TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LogLimit, ::testing::ValuesIn(kLogLimitCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Something else standing at LOG.txt: the message is still shown, a warning
+// goes to stderr and the log pane, and nothing is written through it, waited
+// for (a FIFO without a reader would block an ordinary open for ever; the
+// test's time limit catches that) or removed by the 500000-byte rule.
+struct NotALogCase {
+    const char *name;
+    void (*place)(const QString &log, const QString &victim);
+};
+void PrintTo(const NotALogCase &c, std::ostream *os) { *os << c.name; }
+
+const NotALogCase kNotALogCases[] = {
+    {"fifo", [](const QString &log, const QString &) { ASSERT_EQ(::mkfifo(QFile::encodeName(log), 0600), 0); }},
+    {"symlink_to_a_big_file", [](const QString &log, const QString &victim) { ASSERT_TRUE(QFile::link(victim, log)); }},
+    {"dangling_symlink",
+     [](const QString &log, const QString &victim) {
+         ASSERT_TRUE(QFile::link(victim + QStringLiteral(".new"), log));
+     }},
+    {"directory", [](const QString &log, const QString &) { ASSERT_TRUE(QDir().mkdir(log)); }},
+};
+
+class NotALog : public MessagesFixture, public ::testing::WithParamInterface<NotALogCase> {};
+
+TEST_P(NotALog, IsLeftAloneAndReported)
+{
+    const QString victim = m_sendDir.filePath(QStringLiteral("victim.txt"));
+    const QByteArray victimBytes(600000, 'v');
+    writeAll(victim, victimBytes);
+    GetParam().place(logFile(), victim);
+    const QFileInfo before(logFile());
+    bool archived = false;
+    messages.archiveLog = [&](const QString &) { return archived = true; };
+
+    messages.IzpisNAPAK(3);
+    messages.PrikazRETgreske(0, QStringLiteral("A.DAT"), QStringLiteral("/d/"));
+
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+    ASSERT_FALSE(sink.textLog.isEmpty());
+    EXPECT_TRUE(sink.textLog[0].contains(QStringLiteral("cannot write"))) << sink.textLog[0].toStdString();
+    EXPECT_EQ(sink.textLog.filter(QStringLiteral("cannot write")).size(), 1); // once, not per entry
+    EXPECT_TRUE(sink.textLog.last().contains(QStringLiteral("Prenos uspesno koncan.")));
+    EXPECT_FALSE(archived);
+    EXPECT_EQ(readAll(victim), victimBytes);
+    EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral(".new")));
+    const QFileInfo after(logFile());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_TRUE(after.isSymLink() || after.exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(LogTxt, NotALog, ::testing::ValuesIn(kNotALogCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

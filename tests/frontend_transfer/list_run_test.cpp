@@ -3,8 +3,15 @@
 // override of a "COM" item.
 #include "transfer_fixture.h"
 
+#include <sys/stat.h>
+
+#include <iterator>
+#include <ostream>
+
 namespace dalvex::test {
 namespace {
+
+using namespace std::string_literals;
 
 class SendList : public TransferTest {
 protected:
@@ -80,6 +87,45 @@ TEST_F(SendList, EmptyListCallsNoEngineAndShowsNoResult)
     EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), 0);
 }
 
+// A control character in a list or cycle line refuses the line before the
+// engine is called: a NUL would cut " +R" off a receive and send the file.
+struct ControlLineCase {
+    const char *name;
+    const char *commandLine;
+    const char *file;
+    std::string content;
+    const char *refusal;
+};
+void PrintTo(const ControlLineCase &c, std::ostream *os) { *os << c.name; }
+
+const ControlLineCase kControlLineCases[] = {
+    {"nul_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT\0;+F5\r\n"s, "Napacen parameter! (7)"},
+    {"escape_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT;+F5\x1b\r\n", "Napacen parameter! (7)"},
+    {"nul_in_cycle_receive_line", "X.KRG 0", "X.KRG", "R;0;A.TXT\0;+F5\r\n"s,
+     "UPORABNISKA NAPAKA 33"},
+};
+
+class ControlLine : public TransferTest, public ::testing::WithParamInterface<ControlLineCase> {};
+
+TEST_P(ControlLine, IsRefusedAndNeverReachesTheEngine)
+{
+    const ControlLineCase &c = GetParam();
+    writeFile(home() / "A.TXT", "AAAAA\r\n");
+    writeFile(home() / c.file, c.content);
+    NorvisimProcess &sim = startReceivingTerminal(1);
+    TransferForm form;
+    EXPECT_EQ(load(form, QString::fromUtf8(c.commandLine)), 1);
+    const std::string text = log();
+    EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+    EXPECT_EQ(text.find("Prenos uspesno koncan."), std::string::npos) << text;
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_FALSE(fs::exists(terminalDir() / "A.TXT"));
+    EXPECT_EQ(sim.count("rx"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ControlLine, ::testing::ValuesIn(kControlLineCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
 // --- receive list and copy step --------------------------------------------
 
 TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
@@ -106,6 +152,7 @@ struct CopyCase {
     std::string okDat;                 // "" when none is written
     bool blockTarget = false;          // the target's parent is a plain file
     std::vector<std::string> copied;   // files in the target afterwards, under IN
+    std::vector<std::string> absent = {}; // never written, under the program directory
 };
 
 void PrintTo(const CopyCase &c, std::ostream *os) { *os << c.name; }
@@ -140,6 +187,8 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
     EXPECT_EQ(exitCode, c.okDat == "OK\r\n" || c.okDat.empty() ? 0 : 1);
     for (const std::string &file : c.copied)
         EXPECT_EQ(readFile(home() / "IN" / file), readFile(home() / "IN" / fs::path(file).filename()));
+    for (const std::string &file : c.absent)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home() / file))) << file;
 }
 
 const CopyCase kCopyCases[] = {
@@ -157,10 +206,113 @@ const CopyCase kCopyCases[] = {
      true,
      {}},
     {"no_id_has", "", {}, "", false, {}},
+    // Lines that are not a plain name in the receiving directory name nothing
+    // the terminal sent: reported like a missing file, nothing copied.
+    {"parent_directory",
+     "../tmp.NOT\r\nA.DAT\r\nKAM\r\n",
+     {"OPOZORILO 97", "OPOZORILO 95"},
+     "NE\r\n",
+     false,
+     {"KAM/A.DAT"},
+     {"IN/KAM/tmp.NOT"}},
+    {"backslash_parent_directory",
+     "..\\tmp.NOT\r\nKAM\r\n",
+     {"OPOZORILO 97"},
+     "NE\r\n",
+     false,
+     {},
+     {"IN/KAM/tmp.NOT"}},
+    {"slash_in_name", "./A.DAT\r\nKAM\r\n", {"OPOZORILO 97"}, "NE\r\n", false, {}, {"IN/KAM/A.DAT"}},
+    {"absolute_name", "/etc/hostname\r\nKAM\r\n", {"OPOZORILO 97"}, "NE\r\n", false, {}, {"IN/KAM/hostname"}},
+    {"nul_in_name",
+     "A.DAT\0ZZ\r\nKAM\r\n"s,
+     {"OPOZORILO 97"},
+     "NE\r\n",
+     false,
+     {},
+     {"IN/KAM/A.DAT"}},
+    {"control_character_in_name",
+     "A.DAT\x01\r\nKAM\r\n",
+     {"OPOZORILO 97"},
+     "NE\r\n",
+     false,
+     {},
+     {"IN/KAM/A.DAT"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(IdHas, CopyStep, ::testing::ValuesIn(kCopyCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// What stands at the target name is replaced only when it is a plain data
+// file: a link is not followed, and a link, an executable, a directory or a
+// FIFO stays as it was.
+struct TargetCase {
+    const char *name;
+    void (*place)(const fs::path &target, const fs::path &victim);
+};
+void PrintTo(const TargetCase &c, std::ostream *os) { *os << c.name; }
+
+const TargetCase kTargetCases[] = {
+    {"symlink_to_a_file_elsewhere", [](const fs::path &t, const fs::path &v) { fs::create_symlink(v, t); }},
+    {"executable_file",
+     [](const fs::path &t, const fs::path &) {
+         writeFile(t, "#!/bin/sh\n");
+         fs::permissions(t, fs::perms::owner_all);
+     }},
+    {"directory", [](const fs::path &t, const fs::path &) { fs::create_directory(t); }},
+    {"fifo", [](const fs::path &t, const fs::path &) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); }},
+};
+
+class CopyStepTarget : public TransferTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(CopyStepTarget, IsLeftAloneAndReportedNotCopied)
+{
+    storeReceiveDirectory("IN");
+    writeFile(home() / "tmp.NOT", "");
+    writeFile(home() / "IN" / "A.DAT", "from the terminal\r\n");
+    const fs::path victim = root() / "victim.txt";
+    writeFile(victim, "victim\n");
+    const fs::path target = home() / "IN" / "KAM" / "A.DAT";
+    fs::create_directories(target.parent_path());
+    GetParam().place(target, victim);
+    const fs::file_status before = fs::symlink_status(target);
+    const std::string placedBytes = fs::is_regular_file(before) ? readFile(target) : std::string();
+    writeFile(home() / "IN" / "ID.HAS", "A.DAT\r\nKAM\r\n");
+
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 1);
+
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "OPOZORILO 96"), 1) << text;
+    EXPECT_EQ(occurrences(text, "OPOZORILO 95"), 0);
+    EXPECT_EQ(readFile(home() / "OK.DAT"), "NE\r\n");
+    EXPECT_EQ(readFile(victim), "victim\n");
+    EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+    EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    if (fs::is_regular_file(before)) {
+        EXPECT_EQ(readFile(target), placedBytes);
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(IdHas, CopyStepTarget, ::testing::ValuesIn(kTargetCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, CopyStepReplacesADataFileWithoutFollowingAnything)
+{
+    storeReceiveDirectory("IN");
+    writeFile(home() / "tmp.NOT", "");
+    writeFile(home() / "IN" / "A.DAT", "new\r\n");
+    fs::create_directories(home() / "IN" / "KAM");
+    writeFile(home() / "IN" / "KAM" / "A.DAT", "old\r\n");
+    writeFile(home() / "IN" / "ID.HAS", "A.DAT\r\nKAM\r\n");
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
+    EXPECT_EQ(readFile(home() / "IN" / "KAM" / "A.DAT"), "new\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home() / "IN" / "KAM"), fs::directory_iterator()), 1);
+    EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
+}
 
 TEST_F(TransferTest, CopyStepReadsAtMost500Lines)
 {
