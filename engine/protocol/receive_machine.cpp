@@ -138,6 +138,7 @@ int s23(UploadRun &run, std::uint8_t byte)
     run.store(byte);
     if (++run.pos < 2)
         return 0;
+    ++run.ctx.tally.blocksReceived;
     return pkt_hdr_chk(run, S::S251, S::S211, S::S311, S::S311);
 }
 
@@ -161,6 +162,7 @@ int s27(UploadRun &run, std::uint8_t byte)
     run.store(byte);
     if (++run.pos < 2)
         return 0;
+    ++run.ctx.tally.blocksReceived;
     return pkt_dat_chk(run, S::S251, S::S311, S::S311);
 }
 
@@ -246,6 +248,7 @@ int step(UploadRun &run, const LinkEvent &event)
             ctx.link.waitReadable(kIgnoredExpirySlice);
             return 0;
         }
+        ++ctx.tally.timeouts;
         acknowledge(run, EOT, S::UQUIT);
         return engine::Er_RCVTIMEOUT;
     case LinkEvent::Kind::Byte:

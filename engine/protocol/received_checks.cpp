@@ -172,6 +172,7 @@ int pkt_chk_cont(UploadRun &run)
     std::string extension;
     if (!splitNameField(text + kNameOffset, name, extension))
         return engine::Er_RCVHEADER;
+    ctx.tally.terminalName = name + extension;
     const FileType receivedType = engine::fileTypeOf(extension);
 
     if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
@@ -319,6 +320,7 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
         return code;
     }
     ++run.received;
+    run.ctx.tally.records = static_cast<std::uint32_t>(run.received);
     run.c_repeat = 0;
     run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
     acknowledge(run, ACK, run.received < run.rcv_serial_no ? next : final);

@@ -123,6 +123,7 @@ int endPhase(SendRun &r)
 // Runs when a waiting state's timer expires. Returns 0 to go on waiting.
 int timeoutRule(SendRun &r)
 {
+    ++r.ctx.tally.timeouts;
     r.ctx.timer.stop();
     if (r.waitFlag) {
         r.waitFlag = false;
@@ -342,6 +343,7 @@ int react(SendRun &r, Reply reply)
         if (r.ds == SendState::DS211) {
             r.ds = r.file.total > 0 ? SendState::DS260 : SendState::DS310;
         } else {
+            r.ctx.tally.records = static_cast<std::uint32_t>(r.file.serialNo);
             r.ctx.view.updateProgress(static_cast<unsigned>(r.file.serialNo), r.file.total);
             r.ds = r.file.serialNo < r.file.total ? SendState::DS260 : SendState::DS310;
         }
@@ -411,6 +413,8 @@ int sendAndAwait(SendRun &r, int)
                 continue;
             }
             const Reply reply = r.scanner.feed(ev.byte, r.id());
+            if (reply == Reply::Nak)
+                ++r.ctx.tally.refusalsReceived;
             if (reply == Reply::None || reply == Reply::Wait) {
                 react(r, reply);
                 continue;
