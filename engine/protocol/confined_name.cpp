@@ -2,8 +2,6 @@
 
 #include "zumo/case_lookup.h"
 
-#include "zumo/case_lookup.h"
-
 #include <algorithm>
 #include <array>
 #include <string_view>
