@@ -97,6 +97,7 @@ FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
         std::_Exit(exitCode);
     };
     installLogArchiving(*this);
+    m_messages.resultNotes = [this](int code) { return takeRunNotes(code); };
     buildWindow();
     connectHandlers();
     applyFixedCaptions(*this);

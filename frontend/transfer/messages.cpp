@@ -130,9 +130,15 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
         m_sink.beep();
     m_sink.beep();
 
-    m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n');
-    appendToFile(logPath(),
-                 stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf + kCrLf);
+    // What the engine reported of the run follows the result's own text.
+    QString notesShown, notesLogged;
+    for (const QString &note : resultNotes ? resultNotes(code) : QStringList()) {
+        notesShown += note + u'\n';
+        notesLogged += note + kCrLf;
+    }
+    m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n' + notesShown);
+    appendToFile(logPath(), stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf
+                                + notesLogged + kCrLf);
     if (batchMode) {
         const QByteArray line = (batchResultLine(stamp, code, filek, heading, details) + u'\n').toLocal8Bit();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
