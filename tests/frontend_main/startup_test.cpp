@@ -125,6 +125,27 @@ TEST_F(FormTest, SeveralCopiesAllowedBySetting)
     EXPECT_TRUE(form.isVisible());
 }
 
+// The identity work files in the program directory, as a run leaves them.
+void writeIdentityFiles(const QString &home)
+{
+    for (const char *name : {"ID.HAS", "id.dat"}) {
+        QFile file(home + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// Runs an exit path; the exit code when it ended the program, else -1.
+template <typename F>
+int exitCodeOf(F &&exit)
+{
+    try {
+        exit();
+    } catch (const ProgramEnd &end) {
+        return end.exitCode;
+    }
+    return -1;
+}
+
 struct ExitCase {
     const char *name;
     void (*exit)(ProbeForm &);
@@ -136,17 +157,8 @@ TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
 {
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    int exitCode = -1;
-    try {
-        GetParam().exit(form);
-    } catch (const ProgramEnd &end) {
-        exitCode = end.exitCode;
-    }
-    EXPECT_EQ(exitCode, 0);
+    writeIdentityFiles(home);
+    EXPECT_EQ(exitCodeOf([&] { GetParam().exit(form); }), 0);
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
 }
@@ -190,16 +202,8 @@ TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
 
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    int exitCode = -1;
-    try {
-        form.Update_Click();
-    } catch (const ProgramEnd &end) {
-        exitCode = end.exitCode;
-    }
+    writeIdentityFiles(home);
+    const int exitCode = exitCodeOf([&] { form.Update_Click(); });
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(QFile::exists(home + QStringLiteral("ID.HAS")), c.identityFilesKept);
     EXPECT_EQ(QFile::exists(home + QStringLiteral("id.dat")), c.identityFilesKept);
@@ -257,10 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
 {
-    for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    writeIdentityFiles(home);
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
