@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "engine_binding.h"
 #include "language.h"
+#include "program_icon.h"
 #include "termination_signals.h"
 #include "viewers.h"
 
@@ -90,11 +91,13 @@ FormMain::FormMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Dalvex"));
+    setWindowIcon(programIcon()); // dialogs with this parent inherit it
     endProcess = [](int exitCode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     };
     installLogArchiving(*this);
+    m_messages.resultNotes = [this](int code) { return takeRunNotes(code); };
     buildWindow();
     connectHandlers();
     applyFixedCaptions(*this);
@@ -408,13 +411,20 @@ void FormMain::Form_Load()
         }
 
         // 4. Place and show; an unattended run is visible too.
+        const bool centreX = posX.isEmpty();
+        const bool centreY = posY.isEmpty();
         const QPoint centred = centredOnScreen(*this);
-        if (posX.isEmpty())
+        if (centreX)
             posX = QString::number(pixelsToTwipsX(centred.x(), this));
-        if (posY.isEmpty())
+        if (centreY)
             posY = QString::number(pixelsToTwipsY(centred.y(), this));
         move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
         show();
+        // The window frame is known only now: centre by the outer size.
+        if (centreX || centreY) {
+            const QPoint framed = centredOnScreen(*this);
+            move(centreX ? framed.x() : x(), centreY ? framed.y() : y());
+        }
 
         // 5. Directories and port options.
         lblProgPath->setText(programDir);
@@ -566,9 +576,17 @@ void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
 
 void FormMain::Update_Click()
 {
-    // Whether the updater could be started is not this program's concern: it
-    // ends either way, so the updater can replace it.
-    QProcess::startDetached(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    // A started updater replaces the program, so the program ends. One that
+    // cannot be started replaces nothing: the operator is told why and keeps
+    // working.
+    QProcess updater;
+    updater.setProgram(QStringLiteral("Updater"));
+    updater.setArguments({QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    if (!updater.startDetached()) {
+        m_messages.context.errorDescription = updater.errorString();
+        m_messages.IzpisNAPAK(kUpdaterNotStarted);
+        return;
+    }
     Form_Unload();
 }
 

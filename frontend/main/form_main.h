@@ -58,6 +58,8 @@ struct RunTimeFailure {
 };
 
 inline constexpr int kExitSecondCopy = 2;
+// Catalogue message of an updater that cannot be started.
+inline constexpr int kUpdaterNotStarted = 44;
 
 // A run-time failure inside a transfer run (transfer_commands.cpp).
 struct RunError;
@@ -152,6 +154,9 @@ public:
     // One engine transfer; direction 1 sends, 2 receives. Sets reportedName
     // unless the engine is missing (-1).
     int runEngine(const QString &options, int direction);
+    // The engine's notes on the last run, once, for the result display of
+    // `code` (run_support.cpp).
+    QStringList takeRunNotes(int code);
     // Pauses `count` times for `each` ms, processing window events after each.
     void pauseWithEvents(int count, int eachMs);
 
@@ -292,6 +297,8 @@ private:
     bool m_endRequested = false;    // end once the engine call returns
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
+    QStringList m_runNotes;          // from the engine's report of the last run
+    int m_runNotesCode = 0;          // ... that ended with this code
 };
 
 // The speed of each OptHITROST index.

@@ -2,9 +2,13 @@
 // command line, one engine call, and pauses that keep the window live.
 #include "engine_binding.h"
 #include "form_main.h"
+#include "run_notes.h"
+#include "zumow32d.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <utility>
 
 namespace dalvex {
 
@@ -25,12 +29,18 @@ int FormMain::runEngine(const QString &options, int direction)
 {
     const QString withDirection = options + (direction == 2 ? QStringLiteral(" +R") : QStringLiteral(" -R"));
     QString buffer(100, QLatin1Char(' '));
+    m_runNotes.clear();
     // The engine's progress window belongs to the main window.
     m_transferRunning = true;
     const int code = CallExecZumo(withDirection, buffer, this);
     m_transferRunning = false;
     if (code != kEngineMissing)
-        reportedName = buffer;
+        reportedName = reportedNameFromBuffer(buffer);
+    ZumoRunReport report{};
+    if (code != 0 && code != kEngineMissing && CallGetZumoRunReport(report)) {
+        m_runNotes = runReportNotes(report, code, portNumberOfOptions(withDirection), language);
+        m_runNotesCode = code;
+    }
     // The window was closed or a signal asked to end during the transfer:
     // the engine has finished its abort, now the program ends.
     if (m_endRequested) {
@@ -38,6 +48,13 @@ int FormMain::runEngine(const QString &options, int direction)
         Form_Unload();
     }
     return code;
+}
+
+QStringList FormMain::takeRunNotes(int code)
+{
+    if (code != m_runNotesCode)
+        return {};
+    return std::exchange(m_runNotes, {});
 }
 
 void FormMain::pauseWithEvents(int count, int eachMs)
