@@ -6,6 +6,7 @@
 #include "link_wait.h"
 #include "reply_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +55,11 @@ struct SendRun {
     int nakCount = 0;
     bool waitFlag = false;
     bool enquired = false; // an ENQ went out since the block was last sent
+    // The ID comes from one unchecked ACK; until a reply carries it, a whole
+    // reply to the header with another ID shows which one the line damaged.
+    bool idConfirmed = false;
+    int idRetakes = 0;
+    std::array<std::uint8_t, 4> recent{}; // the last reply bytes, newest last
     int er = 0;
     BlockBuffer text{};
     std::array<std::uint8_t, 2 * kBlockBufferSize> wire{};
@@ -239,6 +245,7 @@ int stDS13(SendRun &r, int)
     }
     leaveWait(r);
     r.ctx.settings.terminalId = id; // the terminal's ID carries the rest of the transfer
+    r.idConfirmed = false;
     r.retryLimit = kLinkedRetryLimit;
     r.ds = SendState::DS210;
     return 0;
@@ -280,9 +287,32 @@ int stDS260(SendRun &r, int)
     return frameCurrent(r, length);
 }
 
+// While the header waits for its first reply: true when the last four bytes
+// are a whole ACK or NAK whose ID is not the one taken from the call's
+// answer. That ID is taken instead and the header built again with it, at
+// most kNakLimit times in a run.
+bool retakeId(SendRun &r, std::uint8_t byte)
+{
+    std::copy(r.recent.begin() + 1, r.recent.end(), r.recent.begin());
+    r.recent.back() = byte;
+    if (r.idConfirmed || r.ds != SendState::DS211 || r.idRetakes >= kNakLimit)
+        return false;
+    if (r.recent[0] != DLE || (r.recent[1] != ACK && r.recent[1] != NAK))
+        return false;
+    const TerminalId seen{r.recent[2], r.recent[3]};
+    if (seen == r.id())
+        return false;
+    ++r.idRetakes;
+    r.ctx.settings.terminalId = seen;
+    r.ds = SendState::DS210;
+    return true;
+}
+
 // A complete reply to the block just sent. Returns kContinue or a code.
 int react(SendRun &r, Reply reply)
 {
+    if (reply != Reply::None)
+        r.idConfirmed = true;
     switch (reply) {
     case Reply::None: return kContinue;
     case Reply::Ack:
@@ -345,6 +375,7 @@ int sendAndAwait(SendRun &r, int)
         r.retryCount = 0;
         r.enquired = false;
         r.scanner.reset();
+        r.recent = {};
         sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
         r.ctx.timer.restart(kReplyTicks);
         for (;;) {
@@ -362,6 +393,8 @@ int sendAndAwait(SendRun &r, int)
                 continue;
             }
             const Reply reply = r.scanner.feed(ev.byte, r.id());
+            if (reply == Reply::None && retakeId(r, ev.byte))
+                break;
             if (reply == Reply::None || reply == Reply::Wait) {
                 react(r, reply);
                 continue;

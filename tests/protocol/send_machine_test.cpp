@@ -166,6 +166,58 @@ TEST_F(SendMachine, AckWithAnotherIdIsIgnoredAndTheReplyAskedAgain)
     EXPECT_EQ(dataBlocks(), 3);             // the block again: the answer to an ENQ proves nothing
 }
 
+// The ID comes from the call's ACK, which has no check. A damaged ID shows
+// in the terminal's first reply; the header goes again under that reply's
+// ID, at most ten times, and only before a reply with the ID was accepted.
+TEST_F(SendMachine, DamagedIdInTheCallsAnswerIsTakenFromTheFirstReply)
+{
+    struct Case {
+        const char *name;
+        TerminalId answered; // the ID in the call's ACK as the PC reads it
+        bool freshIdEachReply; // every reply to a header under yet another ID
+        int result;
+        int headers;
+    };
+    const Case cases[] = {
+        {"damaged", {0x01, 0x8F}, false, Er_NOERROR, 2},
+        {"intact", kTerminal, false, Er_NOERROR, 1},
+        {"never the same", {0x01, 0x8F}, true, Er_SNDTIMEOUT, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        link = MemoryLink();
+        settings.terminalId = {0, 0};
+        std::uint8_t fresh = 0x40;
+        answer([&](MemoryLink &l, const Written &w) {
+            if (w.kind == Written::Kind::Control && w.code == ENQ && w.id == TerminalId{0, 0}) {
+                l.feed(control(ACK, c.answered));
+                return true;
+            }
+            if (c.freshIdEachReply && w.kind != Written::Kind::Data) {
+                l.feed(control(NAK, {0x70, fresh++}));
+                return true;
+            }
+            if (w.id != kTerminal) {
+                // Not this terminal's ID: a block goes unanswered, an enquiry
+                // gets the last reply under the terminal's own ID.
+                if (w.kind == Written::Kind::Control && w.code == ENQ)
+                    l.feed(control(NAK, kTerminal));
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(run(), c.result);
+        int headers = 0;
+        for (const auto &w : written())
+            headers += w.kind == Written::Kind::Header;
+        EXPECT_EQ(headers, c.headers);
+        if (c.result == Er_NOERROR) {
+            EXPECT_EQ(written().back().id, kTerminal);
+            EXPECT_EQ(dataBlocks(), 2);
+        }
+    }
+}
+
 TEST_F(SendMachine, BlockLostOnTheLineIsSentAgainAfterTheEnquiry)
 {
     // The terminal never sees block 2; asked with ENQ it repeats its last

@@ -172,7 +172,9 @@ Outcome Terminal::sendOne(const SendFile &file)
                     return fail(lostReason());
                 break;
             }
-            linked = m->code == ACK && m->id == id;
+            // The PC refuses only after it has answered a call, so its NAK
+            // means our call got through and its ACK was lost on the line.
+            linked = (m->code == ACK || m->code == NAK) && m->id == id;
         }
     }
 
