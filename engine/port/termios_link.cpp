@@ -183,6 +183,9 @@ struct TermiosLink::State {
     // The last wait timed out with nothing to read: the next look needs no
     // read() of its own, so an idle turn of a wait costs one poll().
     bool quiet = false;
+    // The port answered the modem-status query "not supported" (a pty): it
+    // will not answer otherwise within the run, so it is not asked again.
+    bool noModemStatus = false;
 };
 
 std::string devicePathForPort(unsigned portNumber) {
@@ -332,12 +335,27 @@ int TermiosLink::readByte() {
     return s.decoded[s.next++];
 }
 
+// The modem-status query: 0 with `lines` set, 1 when the port has no modem
+// lines (a pty; asked only once a run, the answer cannot change), -1 when
+// the query failed.
+int TermiosLink::queryModem(State &s, int &lines) {
+    lines = 0;
+    if (s.noModemStatus)
+        return 1;
+    if (ioctlRetry(s.fd, TIOCMGET, &lines) == 0)
+        return 0;
+    if (!unsupportedRequest(errno))
+        return -1;
+    s.noModemStatus = true;
+    return 1;
+}
+
 int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
     State &s = *m_state;
     discardInput();
 
-    int status = 0;
-    if (ioctlRetry(s.fd, TIOCMGET, &status) != 0 && !unsupportedRequest(errno))
+    int lines = 0;
+    if (queryModem(s, lines) < 0)
         return -1;
 
     const int stallMs = writeStallLimitMs(s.baud);
@@ -355,6 +373,9 @@ int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
             return -1;
         }
     }
+    // The reply cannot be there yet: the next look for bytes starts with the
+    // wait instead of a read() that finds nothing.
+    s.quiet = true;
     return static_cast<int>(std::min<std::size_t>(done, INT_MAX));
 }
 
@@ -373,8 +394,8 @@ void TermiosLink::discardInput() {
 void TermiosLink::discardOutputIfClearToSend() {
     // Never without a good answer: on a pty the query fails, and flushing
     // there would drop bytes the far end has not read yet.
-    int status = 0;
-    if (ioctlRetry(m_state->fd, TIOCMGET, &status) == 0 && (status & TIOCM_CTS) != 0)
+    int lines = 0;
+    if (queryModem(*m_state, lines) == 0 && (lines & TIOCM_CTS) != 0)
         ::tcflush(m_state->fd, TCOFLUSH);
 }
 
