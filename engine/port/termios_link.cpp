@@ -409,10 +409,11 @@ void TermiosLink::waitReadable(std::chrono::milliseconds most) {
     pollfd p{s.fd, POLLIN, 0};
     const int rc = ::poll(&p, 1, limitMs);
     s.quiet = rc == 0;
-    if (rc > 0 && (p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !refill()) {
         // A line that is gone (far end closed, adapter pulled) polls ready
-        // at once for ever; sleep out the wait so the caller's loop idles
-        // until its own time-out instead of spinning.
+        // at once for ever, with POLLIN too on a pty, and reads nothing;
+        // sleep out the wait so the caller's loop idles until its own
+        // time-out instead of spinning.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         if (spent < most)
             ::poll(nullptr, 0, static_cast<int>(std::min<std::chrono::milliseconds::rep>((most - spent).count(), INT_MAX)));
