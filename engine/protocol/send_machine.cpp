@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace zumo::protocol {
 
@@ -55,10 +56,12 @@ struct SendRun {
     int nakCount = 0;
     bool waitFlag = false;
     bool enquired = false; // an ENQ went out since the block was last sent
-    // The ID comes from one unchecked ACK; until a reply carries it, a whole
-    // reply to the header with another ID shows which one the line damaged.
+    // The ID comes from one unchecked ACK; until a reply carries it, two
+    // whole replies to the header in a row with the same other ID show that
+    // the line damaged it (one such reply may itself be the damaged one).
     bool idConfirmed = false;
     int idRetakes = 0;
+    std::optional<TerminalId> foreignId;
     std::array<std::uint8_t, 4> recent{}; // the last reply bytes, newest last
     int er = 0;
     BlockBuffer text{};
@@ -288,9 +291,9 @@ int stDS260(SendRun &r, int)
 }
 
 // While the header waits for its first reply: true when the last four bytes
-// are a whole ACK or NAK whose ID is not the one taken from the call's
-// answer. That ID is taken instead and the header built again with it, at
-// most kNakLimit times in a run.
+// complete the second ACK or NAK in a row under the same ID other than the
+// one taken from the call's answer. That ID is taken instead and the header
+// built again with it, at most kNakLimit times in a run.
 bool retakeId(SendRun &r, std::uint8_t byte)
 {
     std::copy(r.recent.begin() + 1, r.recent.end(), r.recent.begin());
@@ -302,6 +305,11 @@ bool retakeId(SendRun &r, std::uint8_t byte)
     const TerminalId seen{r.recent[2], r.recent[3]};
     if (seen == r.id())
         return false;
+    if (r.foreignId != seen) {
+        r.foreignId = seen;
+        return false;
+    }
+    r.foreignId.reset();
     ++r.idRetakes;
     r.ctx.settings.terminalId = seen;
     r.ds = SendState::DS210;

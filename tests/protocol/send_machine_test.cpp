@@ -167,34 +167,43 @@ TEST_F(SendMachine, AckWithAnotherIdIsIgnoredAndTheReplyAskedAgain)
 }
 
 // The ID comes from the call's ACK, which has no check. A damaged ID shows
-// in the terminal's first reply; the header goes again under that reply's
-// ID, at most ten times, and only before a reply with the ID was accepted.
-TEST_F(SendMachine, DamagedIdInTheCallsAnswerIsTakenFromTheFirstReply)
+// in the terminal's replies to the header; after two in a row under the same
+// other ID the header goes again under that ID, at most ten times, and only
+// before a reply with the ID was accepted. One damaged reply changes nothing.
+TEST_F(SendMachine, DamagedIdInTheCallsAnswerIsTakenFromTheTerminalsReplies)
 {
     struct Case {
         const char *name;
-        TerminalId answered; // the ID in the call's ACK as the PC reads it
-        bool freshIdEachReply; // every reply to a header under yet another ID
+        TerminalId answered;   // the ID in the call's ACK as the PC reads it
+        bool damagedFirstReply; // the first reply to the header reads as another ID
+        bool newIdEveryOtherReply; // replies to a header come under ever new IDs
         int result;
         int headers;
     };
     const Case cases[] = {
-        {"damaged", {0x01, 0x8F}, false, Er_NOERROR, 2},
-        {"intact", kTerminal, false, Er_NOERROR, 1},
-        {"never the same", {0x01, 0x8F}, true, Er_SNDTIMEOUT, 11},
+        {"damaged", {0x01, 0x8F}, false, false, Er_NOERROR, 2},
+        {"intact", kTerminal, false, false, Er_NOERROR, 1},
+        {"reply damaged", kTerminal, true, false, Er_NOERROR, 2},
+        {"never the same", {0x01, 0x8F}, false, true, Er_SNDTIMEOUT, 11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         link = MemoryLink();
         settings.terminalId = {0, 0};
-        std::uint8_t fresh = 0x40;
+        int replies = 0;
+        bool damageNext = c.damagedFirstReply;
         answer([&](MemoryLink &l, const Written &w) {
             if (w.kind == Written::Kind::Control && w.code == ENQ && w.id == TerminalId{0, 0}) {
                 l.feed(control(ACK, c.answered));
                 return true;
             }
-            if (c.freshIdEachReply && w.kind != Written::Kind::Data) {
-                l.feed(control(NAK, {0x70, fresh++}));
+            if (c.newIdEveryOtherReply && w.kind != Written::Kind::Data) {
+                l.feed(control(NAK, {0x70, static_cast<std::uint8_t>(replies++ / 2)}));
+                return true;
+            }
+            if (damageNext && w.kind == Written::Kind::Header) {
+                damageNext = false;
+                l.feed(control(ACK, {0x93, 0x00}));
                 return true;
             }
             if (w.id != kTerminal) {
