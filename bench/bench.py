@@ -132,50 +132,38 @@ class Norvisim:
         return None
 
 
-class SocatPair:
-    def __init__(self, work):
+class LinkPair:
+    """Two pty links, ttyA and ttyB in `work`, joined by the program `cmd`
+    makes of their paths; it is ended by close()."""
+
+    def __init__(self, cmd, work):
         self.a = os.path.join(work, "ttyA")
         self.b = os.path.join(work, "ttyB")
         for p in (self.a, self.b):
             if os.path.lexists(p):
                 os.unlink(p)
-        self.p = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + self.a,
-                                   "pty,raw,echo=0,link=" + self.b],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.p = subprocess.Popen(cmd(self.a, self.b), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(500):
             if os.path.exists(self.a) and os.path.exists(self.b):
                 return
             time.sleep(0.01)
         self.close()
-        raise RuntimeError("socat link did not come up")
+        raise RuntimeError("link %s did not come up" % cmd("A", "B")[0])
 
     def close(self):
         self.p.terminate()
         self.p.wait()
 
 
-class LineEmu:
-    """The line emulator of peers.sh: two pty links joined by a relay that
-    delivers each byte after its line time at `baud`."""
+def SocatPair(work):
+    """A socat pseudo-terminal pair, no speed limit."""
+    return LinkPair(lambda a, b: ["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b], work)
 
-    def __init__(self, script, work, baud):
-        self.a = os.path.join(work, "ttyA")
-        self.b = os.path.join(work, "ttyB")
-        for p in (self.a, self.b):
-            if os.path.lexists(p):
-                os.unlink(p)
-        self.p = subprocess.Popen([sys.executable, script, self.a, self.b, str(baud)],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(500):
-            if os.path.exists(self.a) and os.path.exists(self.b):
-                return
-            time.sleep(0.01)
-        self.close()
-        raise RuntimeError("line emulator did not come up")
 
-    def close(self):
-        self.p.terminate()
-        self.p.wait()
+def LineEmu(script, work, baud):
+    """The line emulator of peers.sh: a relay that delivers each byte after
+    its line time at `baud`."""
+    return LinkPair(lambda a, b: [sys.executable, script, a, b, str(baud)], work)
 
 
 def heredoc(script, name):
