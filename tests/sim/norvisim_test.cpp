@@ -348,6 +348,8 @@ TEST_F(SendTest, NakAndBadCrcOnceLeadToTheSameBlockBeingResent)
     const std::optional<WireBlock> second = pc.readBlock(kReply);
     ASSERT_TRUE(second);
     EXPECT_EQ(bodyOf(*second, 0), "00002two");
+    pc.write(control(EOT, 0x0600)); // not our ID: a damaged ACK, not the PC's EOT
+    EXPECT_TRUE(pc.read(4, 300ms).empty());
     pc.write(control(EOT, 0)); // the PC gives up: the terminal answers EOT
     EXPECT_EQ(pc.read(4, kReply), control(EOT, 0));
     EXPECT_EQ(sim.waitExit(5s), 1);

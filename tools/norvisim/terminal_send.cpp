@@ -240,8 +240,11 @@ Outcome Terminal::sendOne(const SendFile &file)
                 sendControl(ENQ, id);
                 continue;
             }
-            if (m->id != id && m->code != EOT)
-                continue; // not for this terminal
+            // Not for this terminal, or the line made it up (a byte
+            // inserted after DLE reads as DLE EOT with the ACK's bytes as
+            // its ID): the PC's EOT carries our ID like its other replies.
+            if (m->id != id)
+                continue;
             switch (m->code) {
             case ACK:
                 return {};
