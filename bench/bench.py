@@ -15,6 +15,14 @@ Cases
            of every byte both ways (10 bits each) / measured wall time.
   idle     norvisim answers each block after 20 ms: zumow's CPU share.
   scale    records 100 .. 32,767 on norvisim's own pty: time and peak RSS.
+  peer     the engine and snw (the minimal stop-and-wait program that
+           ../shared/bench/peers.sh holds, or the folder $ZUMO_BENCH_PEERS
+           names) on the same links with the same 30-byte records: a socat
+           pty pair, a direct pty pair and the line emulator of peers.sh at
+           115200 and 9600 bit/s; blocks/s and CPU per MB of each side.
+  many     1, 2, 4, 8 and 16 zumow transfers at once, each against its own
+           norvisim with its line model at 115200 and 9600: aggregate
+           records/s against N x one transfer, CPU per transfer.
 """
 import argparse
 import os
@@ -27,19 +35,27 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 
 RECORD = 30  # bytes of one record; the file holds RECORD + CR LF per line
+# Links of the peer case and their small and big record counts.
+PEER_SIZES = (("socat", (100, 10000)), ("direct", (100, 10000)), ("emu115200", (100, 1000)), ("emu9600", (10, 100)))
+# Line speed and records of each transfer in the many case.
+MANY_SIZES = ((115200, 200), (9600, 20))
 LIMIT = 600  # seconds before a hung process is killed
 
 
 class Timed:
     """One child process, timed from its start to its reaping."""
 
-    def __init__(self, cmd, cwd, env=None, tty=None, stdout=None, preload=None):
+    def __init__(self, cmd, cwd, env=None, tty=None, stdout=None, preload=None, fd=None):
         e = dict(os.environ if env is None else env)
         if preload:
             e["LD_PRELOAD"] = preload
-        fd = os.open(tty, os.O_RDWR | os.O_NOCTTY) if tty else None
+        if fd is not None:
+            fd = os.dup(fd)
+        elif tty:
+            fd = os.open(tty, os.O_RDWR | os.O_NOCTTY)
         self.t0 = time.monotonic()
         self.p = subprocess.Popen(cmd, cwd=cwd, env=e,
                                   stdin=fd if fd is not None else subprocess.DEVNULL,
@@ -87,12 +103,21 @@ class Norvisim:
             raise RuntimeError("norvisim did not start: " + line)
 
     def wait(self, seconds=30):
-        try:
-            rc = self.p.wait(seconds)
-        except subprocess.TimeoutExpired:
-            self.p.kill()
-            self.p.wait()
-            rc = -1
+        """Exit code (-1 when killed); self.cpu holds its user+system CPU."""
+        deadline = time.monotonic() + seconds
+        self.cpu = None
+        while True:
+            pid, status, ru = os.wait4(self.p.pid, os.WNOHANG)
+            if pid == self.p.pid:
+                self.p.returncode = rc = os.waitstatus_to_exitcode(status)
+                self.cpu = ru.ru_utime + ru.ru_stime
+                break
+            if time.monotonic() >= deadline:
+                self.p.kill()
+                self.p.wait()
+                rc = -1
+                break
+            time.sleep(0.01)
         self.out = self.p.stdout.read().decode(errors="replace")
         return rc
 
@@ -107,26 +132,76 @@ class Norvisim:
         return None
 
 
-class SocatPair:
-    def __init__(self, work):
+class LinkPair:
+    """Two pty links, ttyA and ttyB in `work`, joined by the program `cmd`
+    makes of their paths; it is ended by close()."""
+
+    def __init__(self, cmd, work):
         self.a = os.path.join(work, "ttyA")
         self.b = os.path.join(work, "ttyB")
         for p in (self.a, self.b):
             if os.path.lexists(p):
                 os.unlink(p)
-        self.p = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + self.a,
-                                   "pty,raw,echo=0,link=" + self.b],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.p = subprocess.Popen(cmd(self.a, self.b), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(500):
             if os.path.exists(self.a) and os.path.exists(self.b):
                 return
             time.sleep(0.01)
         self.close()
-        raise RuntimeError("socat link did not come up")
+        raise RuntimeError("link %s did not come up" % cmd("A", "B")[0])
 
     def close(self):
         self.p.terminate()
         self.p.wait()
+
+
+def SocatPair(work):
+    """A socat pseudo-terminal pair, no speed limit."""
+    return LinkPair(lambda a, b: ["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b], work)
+
+
+def LineEmu(script, work, baud):
+    """The line emulator of peers.sh: a relay that delivers each byte after
+    its line time at `baud`."""
+    return LinkPair(lambda a, b: [sys.executable, script, a, b, str(baud)], work)
+
+
+def heredoc(script, name):
+    """The text peers.sh writes into $W/name with a quoted here-document."""
+    lines = open(script).read().split("\n")
+    start = None
+    for i, line in enumerate(lines):
+        if start is None and line.startswith('cat > "$W/%s" <<' % name):
+            start = i + 1
+        elif start is not None and line == "EOF":
+            return "\n".join(lines[start:i]) + "\n"
+    return None
+
+
+class Peers:
+    """snw and the line emulator, built from peers.sh into the work folder;
+    `missing` says why they are not there."""
+
+    def __init__(self, folder, work):
+        self.snw = self.emu = None
+        self.missing = None
+        script = os.path.join(folder, "peers.sh")
+        if not os.path.isfile(script):
+            self.missing = "no peers.sh in %s (set ZUMO_BENCH_PEERS to its folder)" % folder
+            return
+        snw_c, emu = heredoc(script, "snw.c"), heredoc(script, "lineemu.py")
+        if snw_c is None or emu is None:
+            self.missing = "%s holds no snw.c or lineemu.py" % script
+            return
+        with open(os.path.join(work, "snw.c"), "w") as f:
+            f.write(snw_c)
+        self.emu = os.path.join(work, "lineemu.py")
+        with open(self.emu, "w") as f:
+            f.write(emu)
+        self.snw = os.path.join(work, "snw")
+        if subprocess.call(["cc", "-O2", "-o", self.snw, os.path.join(work, "snw.c")]) != 0:
+            self.snw = None
+            self.missing = "building snw failed"
 
 
 def make_file(path, records, seed=1):
@@ -181,17 +256,22 @@ class Bench:
 
     # -- the engine --------------------------------------------------------
 
-    def engine(self, key, direction, records, sim_args=(), baud=115200, socat=False):
-        """One engine transfer; direction "send" (PC to terminal) or "recv"."""
+    def engine(self, key, direction, records, sim_args=(), baud=115200, socat=False, kind=None, run=None):
+        """One engine transfer; direction "send" (PC to terminal) or "recv".
+        kind: None (norvisim's own pty), "socat", or an emulated line
+        ("emu115200", "emu9600") with norvisim on its far end."""
         src = self.data(records)
-        run = self.fresh("run")
+        run = self.fresh(run or "run")
         term = os.path.join(run, "term")
         pc = os.path.join(run, "pc")
         os.makedirs(term)
         os.makedirs(pc)
         link = None
-        if socat:
+        if socat or kind == "socat":
             link = SocatPair(run)
+            where, port = ["--device", link.b], link.a
+        elif kind and kind.startswith("emu"):
+            link = LineEmu(self.peers.emu, run, int(kind[3:]))
             where, port = ["--device", link.b], link.a
         else:
             where, port = ["--link", os.path.join(run, "com1")], os.path.join(run, "com1")
@@ -215,7 +295,7 @@ class Bench:
                 link.close()
         ok = z.rc == 0 and simrc == 0 and same(got, want)
         nbytes = sim.line_bytes()
-        self.record(key, ok, wall=z.wall, cpu=z.cpu, rss=z.maxrss_kb,
+        self.record(key, ok, wall=z.wall, cpu=z.cpu, rss=z.maxrss_kb, simcpu=sim.cpu,
                     line=(nbytes[0] + nbytes[1]) if nbytes else None)
         if not ok:
             print("# FAILED %s rc=%s sim=%s %s %s" % (key, z.rc, simrc, z.err.strip(),
@@ -251,6 +331,82 @@ class Bench:
         if not ok:
             print("# FAILED %s rc=%s/%s" % (key, s.rc, r.rc), file=sys.stderr)
 
+    # -- the minimal stop-and-wait program, same records --------------------
+
+    def snw_file(self, records):
+        """The engine's records as snw lines: 29 characters and LF, so each
+        block carries 30 bytes as the engine's does."""
+        path = os.path.join(self.work, "snw%d.txt" % records)
+        if not os.path.exists(path):
+            with open(self.data(records), "rb") as f, open(path, "wb") as o:
+                for line in f.read().split(b"\r\n")[:records]:
+                    o.write(line[:29] + b"\n")
+        return path
+
+    def snw(self, key, records, kind):
+        src = self.snw_file(records)
+        run = self.fresh("run")
+        out = os.path.join(run, "out.txt")
+        link, fds = None, []
+        try:
+            if kind == "socat":
+                link = SocatPair(run)
+                ends = {"tty": link.a}, {"tty": link.b}
+            elif kind == "direct":
+                master, slave = os.openpty()
+                for fd in (master, slave):
+                    tty.setraw(fd)
+                fds = [master, slave]
+                ends = {"fd": slave}, {"fd": master}
+            else:
+                link = LineEmu(self.peers.emu, run, int(kind[3:]))
+                ends = {"tty": link.a}, {"tty": link.b}
+            r = Timed([self.peers.snw, "recv", out], run, **ends[1])
+            time.sleep(0.05)  # its raw mode is set before the first block
+            s = Timed([self.peers.snw, "send", src, "lines"], run, **ends[0])
+            s.finish()
+            r.finish()
+        finally:
+            for fd in fds:
+                os.close(fd)
+            if link:
+                link.close()
+        ok = s.rc == 0 and r.rc == 0 and same(out, src)
+        self.record(key, ok, wall=max(s.t1, r.t1) - s.t0, cpu=s.cpu, simcpu=r.cpu)
+        if not ok:
+            print("# FAILED %s rc=%s/%s %s %s" % (key, s.rc, r.rc, s.err.strip(), r.err.strip()), file=sys.stderr)
+
+    # -- many terminals at once -------------------------------------------------
+
+    def many(self, key, n, records, baud):
+        """n transfers (PC sends) at once, each zumow against its own
+        norvisim with its line model; every file checked."""
+        src = self.data(records)
+        sims, runs = [], []
+        for i in range(n):
+            run = self.fresh("many%d" % i)
+            os.makedirs(os.path.join(run, "term"))
+            os.makedirs(os.path.join(run, "pc"))
+            shutil.copy(src, os.path.join(run, "pc", "DATA.TXT"))
+            sims.append(Norvisim(self.norvisim, ["--link", os.path.join(run, "com1"), "--receive",
+                                                 os.path.join(run, "term"), "--baud", str(baud)], run))
+            runs.append(run)
+        t0 = time.monotonic()
+        zs = [Timed([self.zumow, "+p1", "+b%d" % baud, "+F%d" % RECORD, "DATA.TXT", "-R"],
+                    os.path.join(run, "pc"), env=dict(os.environ, ZUMO_COM1=os.path.join(run, "com1")))
+              for run in runs]
+        for z in zs:
+            z.finish()
+        wall = max(z.t1 for z in zs) - t0
+        ok = all(z.rc == 0 for z in zs)
+        for sim, run in zip(sims, runs):
+            ok = sim.wait() == 0 and ok
+            ok = ok and same(os.path.join(run, "term", "DATA.TXT"), src)
+        self.record(key, ok, wall=wall, cpu=statistics.mean(z.cpu for z in zs),
+                    one=statistics.median(z.wall for z in zs))
+        if not ok:
+            print("# FAILED %s %s" % (key, [z.rc for z in zs]), file=sys.stderr)
+
     # -- figures -------------------------------------------------------------
 
     def med(self, key, field):
@@ -273,11 +429,20 @@ def main():
     ap.add_argument("--bin", required=True, help="directory holding zumow and norvisim")
     ap.add_argument("--reps", type=int, default=5, help="repetitions on the pty (default 5)")
     ap.add_argument("--line-reps", type=int, default=3, help="repetitions on the line model (default 3)")
-    ap.add_argument("--cases", default="pty,line,idle,scale")
+    ap.add_argument("--cases", default="pty,line,idle,scale,peer,many")
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--peers", default=os.environ.get("ZUMO_BENCH_PEERS",
+                                                      os.path.join(here, "..", "..", "shared", "bench")),
+                    help="folder of peers.sh (snw, line emulator); default $ZUMO_BENCH_PEERS or ../shared/bench")
+    ap.add_argument("--many", default="1,2,4,8,16", help="transfers at once in the many case")
     args = ap.parse_args()
     cases = set(args.cases.split(","))
     work = tempfile.mkdtemp(prefix="zumo-bench.")
     b = Bench(args.bin, args.reps, work)
+    b.peers = Peers(os.path.abspath(args.peers), work)
+    if "peer" in cases and b.peers.missing:
+        print("# snw rows skipped: " + b.peers.missing)
+    counts = [int(x) for x in args.many.split(",")]
     started = time.time()
     print("# zumo bench %s, nproc=%d, load %s" % (time.strftime("%Y-%m-%d %H:%M:%S"), os.cpu_count(),
                                                  open("/proc/loadavg").read().split()[:3]))
@@ -297,6 +462,23 @@ def main():
                     for d in ("send", "recv"):
                         for n in (small, big):
                             b.engine(("line", baud, d, n), d, n, sim_args=["--baud", str(baud)], baud=baud)
+            if rep < args.reps and "peer" in cases:
+                for kind, sizes in PEER_SIZES:
+                    if kind.startswith("emu") and rep >= args.line_reps:
+                        continue
+                    if kind.startswith("emu") and not b.peers.emu:
+                        continue
+                    for n in sizes:
+                        engine_kind = None if kind == "direct" else kind
+                        baud = int(kind[3:]) if kind.startswith("emu") else 115200
+                        b.engine(("peer", kind, "send", n), "send", n, kind=engine_kind, baud=baud)
+                        b.engine(("peer", kind, "recv", n), "recv", n, kind=engine_kind, baud=baud)
+                        if b.peers.snw:
+                            b.snw(("peer", kind, "snw", n), n, kind)
+            if rep < args.line_reps and "many" in cases:
+                for baud, n_records in MANY_SIZES:
+                    for n in counts:
+                        b.many(("many", baud, n), n, n_records, baud)
             if rep < args.line_reps and "idle" in cases:
                 for d in ("send", "recv"):
                     b.engine(("idle", d), d, 100, sim_args=["--reply-delay", "20"])
@@ -355,6 +537,55 @@ def main():
             w, c = b.med(("idle", d), "wall"), b.med(("idle", d), "cpu")
             share = (c / w * 100) if w and c is not None else None
             p(f"| {d} | {fmt(w, 3)} | {fmt(c, 4)} | {fmt(share, 2)} % |")
+        p("")
+    if "peer" in cases:
+        p("### The engine and snw on the same links, 30-byte records (medians)")
+        p("")
+        p("Blocks: records + 1 (the engine's header, snw's empty last block). Marginal = big minus small "
+          "file. CPU per MB: CPU s of the big file per MB of records (30 bytes each); PC side = zumow "
+          "(snw: its sender), far side = norvisim (snw: its receiver).")
+        p("")
+        p("| link | who | records | whole s | marginal blocks/s | ms per block | CPU s/MB PC side | "
+          "CPU s/MB far side | blocks/s against snw |")
+        p("|---|---|---|---|---|---|---|---|---|")
+        for kind, (small, big) in PEER_SIZES:
+            rates = {}
+            for who in ("send", "recv", "snw"):
+                k1, k0 = ("peer", kind, who, big), ("peer", kind, who, small)
+                w1, w0 = b.med(k1, "wall"), b.med(k0, "wall")
+                rates[who] = (big - small) / (w1 - w0) if w1 and w0 and w1 > w0 else None
+            for who in ("send", "recv", "snw"):
+                k1 = ("peer", kind, who, big)
+                w1, lo_hi = b.med(k1, "wall"), b.spread(k1, "wall")
+                if w1 is None:
+                    continue
+                mb = big * RECORD / 1e6
+                c, sc = b.med(k1, "cpu"), b.med(k1, "simcpu")
+                m = rates[who]
+                ratio = m / rates["snw"] if m and rates.get("snw") and who != "snw" else None
+                name = {"send": "engine, PC sends", "recv": "engine, PC receives", "snw": "snw"}[who]
+                p(f"| {kind} | {name} | {big} | {fmt(w1, 3)} ({fmt(lo_hi[0], 3)}-{fmt(lo_hi[1], 3)}) | {fmt(m, 0)} | "
+                  f"{fmt(1000 / m if m else None, 3)} | {fmt(c / mb if c is not None else None, 3)} | "
+                  f"{fmt(sc / mb if sc is not None else None, 3)} | {fmt(ratio, 2)} |")
+        p("")
+    if "many" in cases:
+        p("### Transfers at once, each zumow against its own norvisim with its line model (PC sends)")
+        p("")
+        p("| line | at once | records each | wall s (all) | aggregate records/s | N x one transfer | "
+          "aggregate / (N x one) | CPU s per transfer | CPU share of one transfer's wall |")
+        p("|---|---|---|---|---|---|---|---|---|")
+        for baud, n_records in MANY_SIZES:
+            one = b.med(("many", baud, 1), "wall")
+            for n in counts:
+                k = ("many", baud, n)
+                w, c = b.med(k, "wall"), b.med(k, "cpu")
+                if w is None:
+                    continue
+                agg = n * n_records / w
+                ref = n * n_records / one if one else None
+                share = c / b.med(k, "one") * 100 if c is not None and b.med(k, "one") else None
+                p(f"| {baud} | {n} | {n_records} | {fmt(w, 3)} | {fmt(agg, 1)} | {fmt(ref, 1)} | "
+                  f"{fmt(agg / ref if ref else None, 3)} | {fmt(c, 4)} | {fmt(share, 2)} % |")
         p("")
     if "scale" in cases:
         p("### Time and peak memory against record count (norvisim's own pty, no line model)")

@@ -1,9 +1,10 @@
-// The engine's three exported entries; nothing else leaves the library.
+// The engine's four exported entries; nothing else leaves the library.
 #include "zumow32d.h"
 
 #include "abort_code.h"
 #include "result.h"
 #include "run.h"
+#include "run_report.h"
 
 #include "zumo/version.h"
 
@@ -32,6 +33,7 @@ extern "C" ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *res
     } catch (...) {
         code = Er_GENERAL;
     }
+    reportRunEnded(code);
     g_busy.store(false);
     return code;
 }
@@ -40,6 +42,43 @@ extern "C" ZUMO_API int32_t AbortZumo(void)
 {
     abortCode().store(Er_ABORT);
     return g_busy.load() ? busyAnswer() : Er_NOERROR;
+}
+
+namespace {
+
+template <std::size_t N> void copyText(char (&to)[N], const std::string &from)
+{
+    const std::size_t n = from.size() < N - 1 ? from.size() : N - 1;
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
+
+} // namespace
+
+extern "C" ZUMO_API int32_t GetZumoRunReport(ZumoRunReport *report, uint32_t size)
+{
+    if (report == nullptr)
+        return -1;
+    const RunReport r = currentReport();
+    ZumoRunReport out{};
+    out.result = r.result;
+    out.direction = static_cast<int32_t>(r.direction);
+    copyText(out.pc_file, r.pcFile);
+    copyText(out.terminal_name, r.tally.terminalName);
+    out.records = r.tally.records;
+    out.blocks_sent = r.tally.blocksSent;
+    out.blocks_received = r.tally.blocksReceived;
+    out.refusals_sent = r.tally.refusalsSent;
+    out.refusals_received = r.tally.refusalsReceived;
+    out.timeouts = r.tally.timeouts;
+    out.enquiries = r.tally.enquiries;
+    out.bytes_sent = r.tally.bytesSent;
+    out.bytes_received = r.tally.bytesReceived;
+    out.seconds = r.seconds;
+    copyText(out.port_device, r.portDevice);
+    out.port_errno = r.portErrno;
+    std::memcpy(report, &out, size < sizeof out ? size : sizeof out);
+    return 0;
 }
 
 extern "C" ZUMO_API char *GetZumoDllVersion(char *buffer)

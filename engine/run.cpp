@@ -9,6 +9,7 @@
 #include "protocol/run_context.h"
 #include "protocol/send_machine.h"
 #include "result.h"
+#include "run_report.h"
 #include "settings.h"
 #include "trace.h"
 #include "transfer_timer.h"
@@ -66,12 +67,15 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     traceEnable(std::getenv("ZUMO_TRACE") != nullptr);
 
     abortCode().store(0);
+    reportRunStarted();
     TransferSettings settings;
     runReceives().store(false);
 
     const std::string_view text = options == nullptr ? std::string_view{} : std::string_view{options};
     int code = parseOptionString(text, settings);
     runReceives().store(settings.receive);
+    if (code == 0)
+        reportSettings(settings);
     if (code == 0 && !settings.receive)
         code = checkBeforeSending(settings);
     trace("options: %d (%s)", code, resultName(code));
@@ -81,6 +85,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     std::unique_ptr<port::TermiosLink> link;
     int openErrno = 0;
     code = port::openPort(settings, link, &openErrno);
+    reportPort(port::devicePathForPort(settings.portNumber), openErrno);
     trace("port %u (%s) at %u: %d (errno %d)", settings.portNumber,
           port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code, openErrno);
     if (code != 0)
@@ -106,7 +111,13 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         code = abortCode().load();
     } else {
         protocol::RunContext ctx{settings, *link, timer, *view, abortCode(), result, freeBytes};
+        reportTallyLive(ctx.tally);
+        // The tally dies with ctx: the report keeps its copy on every path.
+        const struct TallyDone {
+            ~TallyDone() { reportTallyDone(); }
+        } tallyDone;
         code = settings.receive ? protocol::upload(ctx) : protocol::download(ctx);
+        reportSettings(settings); // a received file takes the name the terminal gave
         std::this_thread::sleep_for(kAfterProtocol);
     }
     trace("protocol: %d (%s)", code, resultName(code));

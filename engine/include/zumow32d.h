@@ -1,4 +1,4 @@
-/* The transfer engine's three entries (libZumow32d.so).
+/* The transfer engine's entries (libZumow32d.so).
  *
  * ExecZumo      runs one whole transfer described by `options` over a serial
  *               port and returns its result code (0 success; see the result
@@ -12,6 +12,19 @@
  *               runs, 60 or 61 while one does.
  * GetZumoDllVersion
  *               copies "1.02" into `buffer` (at least 5 bytes), returns it.
+ * GetZumoRunReport
+ *               copies the report of the last transfer, or of the one
+ *               running, into `report`: at most `size` bytes of it, so a
+ *               caller built against a shorter struct gets its own part.
+ *               Returns 0, or -1 when `report` is NULL. The report is reset
+ *               when a run starts and is filled also for a run that fails
+ *               early; what the run did not get to stays 0 or "" (after a
+ *               fault in the option string only `result` and `seconds` are
+ *               set; `direction` and `pc_file` once the string was read;
+ *               `port_device` and `port_errno` once the port was tried).
+ *               A call refused with 60 or 61
+ *               leaves the running run's report alone. Call it from the
+ *               thread that calls ExecZumo.
  */
 #ifndef ZUMOW32D_H
 #define ZUMOW32D_H
@@ -24,9 +37,32 @@ extern "C" {
 
 #define ZUMO_API __attribute__((visibility("default")))
 
+typedef struct ZumoRunReport {
+    int32_t  result;             /* result code of the last run; 0 before any run */
+    int32_t  direction;          /* 0 not known yet, 1 the PC sends, 2 the PC receives */
+    char     pc_file[1024];      /* the PC path of the run, "" when not known */
+    char     terminal_name[16];  /* the 8.3 name on the wire (sent, or announced by the terminal), "" when none */
+    uint32_t records;            /* records acknowledged (sent) or stored (received) */
+    uint32_t blocks_sent;        /* header and data blocks the PC sent, repeats included */
+    uint32_t blocks_received;    /* blocks the PC received, repeats included */
+    uint32_t refusals_sent;      /* NAKs the PC sent */
+    uint32_t refusals_received;  /* NAKs the terminal sent */
+    uint32_t timeouts;           /* waits that ran out */
+    uint32_t enquiries;          /* ENQs the PC sent */
+    uint64_t bytes_sent;         /* bytes written to the line */
+    uint64_t bytes_received;     /* bytes read from the line */
+    double   seconds;            /* wall time of the run */
+    char     port_device[256];   /* the device the port number named, "" when not known */
+    int32_t  port_errno;         /* errno of a failed port open, else 0 */
+} ZumoRunReport;
+
 ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *result);
 ZUMO_API int32_t AbortZumo(void);
 ZUMO_API char *GetZumoDllVersion(char *buffer);
+
+/* Copies the report of the last transfer (or of the one running) into `report`, at most `size`
+   bytes of it; returns 0, or -1 when report is NULL. */
+ZUMO_API int32_t GetZumoRunReport(ZumoRunReport *report, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -183,6 +183,9 @@ struct TermiosLink::State {
     // The last wait timed out with nothing to read: the next look needs no
     // read() of its own, so an idle turn of a wait costs one poll().
     bool quiet = false;
+    // The port answered the modem-status query "not supported" (a pty): it
+    // will not answer otherwise within the run, so it is not asked again.
+    bool noModemStatus = false;
 };
 
 std::string devicePathForPort(unsigned portNumber) {
@@ -338,12 +341,27 @@ int TermiosLink::readByte() {
     return s.decoded[s.next++];
 }
 
+// The modem-status query: 0 with `lines` set, 1 when the port has no modem
+// lines (a pty; asked only once a run, the answer cannot change), -1 when
+// the query failed.
+int TermiosLink::queryModem(State &s, int &lines) {
+    lines = 0;
+    if (s.noModemStatus)
+        return 1;
+    if (ioctlRetry(s.fd, TIOCMGET, &lines) == 0)
+        return 0;
+    if (!unsupportedRequest(errno))
+        return -1;
+    s.noModemStatus = true;
+    return 1;
+}
+
 int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
     State &s = *m_state;
     discardInput();
 
-    int status = 0;
-    if (ioctlRetry(s.fd, TIOCMGET, &status) != 0 && !unsupportedRequest(errno))
+    int lines = 0;
+    if (queryModem(s, lines) < 0)
         return -1;
 
     const int stallMs = writeStallLimitMs(s.baud);
@@ -361,6 +379,9 @@ int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
             return -1;
         }
     }
+    // The reply cannot be there yet: the next look for bytes starts with the
+    // wait instead of a read() that finds nothing.
+    s.quiet = true;
     return static_cast<int>(std::min<std::size_t>(done, INT_MAX));
 }
 
@@ -379,8 +400,8 @@ void TermiosLink::discardInput() {
 void TermiosLink::discardOutputIfClearToSend() {
     // Never without a good answer: on a pty the query fails, and flushing
     // there would drop bytes the far end has not read yet.
-    int status = 0;
-    if (ioctlRetry(m_state->fd, TIOCMGET, &status) == 0 && (status & TIOCM_CTS) != 0)
+    int lines = 0;
+    if (queryModem(*m_state, lines) == 0 && (lines & TIOCM_CTS) != 0)
         ::tcflush(m_state->fd, TCOFLUSH);
 }
 
@@ -394,10 +415,11 @@ void TermiosLink::waitReadable(std::chrono::milliseconds most) {
     pollfd p{s.fd, POLLIN, 0};
     const int rc = ::poll(&p, 1, limitMs);
     s.quiet = rc == 0;
-    if (rc > 0 && (p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !refill()) {
         // A line that is gone (far end closed, adapter pulled) polls ready
-        // at once for ever; sleep out the wait so the caller's loop idles
-        // until its own time-out instead of spinning.
+        // at once for ever, with POLLIN too on a pty, and reads nothing;
+        // sleep out the wait so the caller's loop idles until its own
+        // time-out instead of spinning.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         if (spent < most)
             ::poll(nullptr, 0, static_cast<int>(std::min<std::chrono::milliseconds::rep>((most - spent).count(), INT_MAX)));

@@ -63,6 +63,7 @@ private:
     explicit TermiosLink(std::unique_ptr<State> state);
     friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &, int *);
     bool refill();
+    static int queryModem(State &s, int &lines);
     std::unique_ptr<State> m_state;
 };
 

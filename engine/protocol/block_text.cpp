@@ -103,8 +103,9 @@ int SendFile::buildHeader(BlockBuffer &text)
     n = sealBlock(text, n);
     serialNo = 0;
 
+    const std::size_t len = fileName.size() < 12 ? fileName.size() : 12;
+    m_ctx.tally.terminalName.assign(fileName.data(), len);
     if (m_ctx.resultBuffer != nullptr) {
-        const std::size_t len = fileName.size() < 12 ? fileName.size() : 12;
         std::memcpy(m_ctx.resultBuffer, fileName.data(), len);
         m_ctx.resultBuffer[len] = '\0';
     }

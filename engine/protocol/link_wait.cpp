@@ -37,6 +37,7 @@ LinkEvent nextEvent(RunContext &ctx)
         if (t_bytesSincePump < kBytesPerPump && ctx.link.bytesWaiting() > 0) {
             const int value = ctx.link.readByte();
             ++t_bytesSincePump;
+            ++ctx.tally.bytesReceived;
             if (port::isBadByte(value))
                 continue;
             return {LinkEvent::Kind::Byte, static_cast<std::uint8_t>(value)};
@@ -57,17 +58,34 @@ LinkEvent nextEvent(RunContext &ctx)
     }
 }
 
-int sendBlock(RunContext &ctx, std::span<const std::uint8_t> bytes)
+namespace {
+
+int write(RunContext &ctx, std::span<const std::uint8_t> bytes)
 {
     if (ctx.settings.writeDelayMs != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ctx.settings.writeDelayMs));
-    return ctx.link.writeBlock(bytes);
+    const int written = ctx.link.writeBlock(bytes);
+    if (written > 0)
+        ctx.tally.bytesSent += static_cast<unsigned>(written);
+    return written;
+}
+
+} // namespace
+
+int sendBlock(RunContext &ctx, std::span<const std::uint8_t> bytes)
+{
+    ++ctx.tally.blocksSent;
+    return write(ctx, bytes);
 }
 
 int sendControl(RunContext &ctx, std::uint8_t code, TerminalId id)
 {
+    if (code == NAK)
+        ++ctx.tally.refusalsSent;
+    else if (code == ENQ)
+        ++ctx.tally.enquiries;
     const auto message = controlMessage(code, id);
-    return sendBlock(ctx, message);
+    return write(ctx, message);
 }
 
 } // namespace zumo::protocol

@@ -6,7 +6,9 @@
 // sleeps on the link for a few milliseconds at most, so an idle wait costs
 // next to no CPU and a byte or an Abort click is seen within milliseconds.
 //
-// sendControl()/sendBlock() wait the write delay, then write.
+// sendControl()/sendBlock() wait the write delay, then write. Both count
+// what they write in the run's tally; sendControl also counts the NAKs and
+// ENQs it sends, nextEvent every byte it reads.
 #pragma once
 
 #include "frame.h"

@@ -9,6 +9,7 @@
 #include "received_checks.h"
 #include "../result.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -131,13 +132,38 @@ int s212(UploadRun &run, std::uint8_t byte)
 }
 
 int s221(UploadRun &run, std::uint8_t byte) { return collect(run, byte, S::S222); }
-int s222(UploadRun &run, std::uint8_t byte) { return afterDleInText(run, byte, S::S23, S::S241, S::S221); }
+
+int s222(UploadRun &run, std::uint8_t byte)
+{
+    const S enquiry = run.repeatedHeader ? S::S281 : S::S241;
+    if (run.repeatedHeader && byte == ENQ)
+        run.repeatedHeader = false;
+    return afterDleInText(run, byte, S::S23, enquiry, S::S221);
+}
+
+// A header arriving before the first record after ours was accepted: if it
+// is the same header, our ACK was lost and the terminal sends it again, so
+// acknowledge it again. Anything else is ignored as in the data phase.
+int repeatedHeaderCheck(UploadRun &run)
+{
+    run.repeatedHeader = false;
+    const bool same = run.rcv_length == run.acceptedHeader.size() && !run.overflow &&
+                      std::equal(run.acceptedHeader.begin(), run.acceptedHeader.end(), run.rcv_text.begin());
+    if (same)
+        acknowledge(run, ACK, S::S251);
+    else
+        run.us = S::S251;
+    return 0;
+}
 
 int s23(UploadRun &run, std::uint8_t byte)
 {
     run.store(byte);
     if (++run.pos < 2)
         return 0;
+    ++run.ctx.tally.blocksReceived;
+    if (run.repeatedHeader)
+        return repeatedHeaderCheck(run);
     return pkt_hdr_chk(run, S::S251, S::S211, S::S311, S::S311);
 }
 
@@ -150,6 +176,13 @@ int s251(UploadRun &run, std::uint8_t byte) { return waitForDle(run, byte, S::S2
 
 int s252(UploadRun &run, std::uint8_t byte)
 {
+    if (byte == SOH && run.received == 0 && !run.acceptedHeader.empty()) {
+        run.pos = 0;
+        run.clearBuffer();
+        run.repeatedHeader = true;
+        run.us = S::S221;
+        return 0;
+    }
     return codeAfterDle(run, byte, STX, S::S261, S::S281, S::S282, S::S251);
 }
 
@@ -161,6 +194,7 @@ int s27(UploadRun &run, std::uint8_t byte)
     run.store(byte);
     if (++run.pos < 2)
         return 0;
+    ++run.ctx.tally.blocksReceived;
     return pkt_dat_chk(run, S::S251, S::S311, S::S311);
 }
 
@@ -174,6 +208,7 @@ int s311(UploadRun &run, std::uint8_t byte) { return waitForDle(run, byte, S::S3
 int s312(UploadRun &run, std::uint8_t byte)
 {
     run.pos = 0;
+    run.enquiryAtEnd = byte == ENQ;
     switch (byte) {
     case EOT:
         run.us = S::S313;
@@ -198,7 +233,23 @@ int s313(UploadRun &run, std::uint8_t byte)
     return 0;
 }
 
-int s314(UploadRun &run, std::uint8_t byte) { return skipTwo(run, byte, S::S311); }
+// Skips an unexpected message. An enquiry with our ID after the ACK that
+// completed the records asks for that ACK again: it was lost on the line and
+// the terminal will not close before it has it.
+int s314(UploadRun &run, std::uint8_t byte)
+{
+    if (run.enquiryAtEnd && !isOurIdByte(run, byte))
+        run.enquiryAtEnd = false;
+    if (++run.pos < 2)
+        return 0;
+    const bool askAgain = run.enquiryAtEnd && run.recordsComplete;
+    run.enquiryAtEnd = false;
+    if (askAgain)
+        acknowledge(run, ACK, S::S311);
+    else
+        run.us = S::S311;
+    return 0;
+}
 
 int uquit(UploadRun &, std::uint8_t) { return 0; }
 
@@ -246,6 +297,7 @@ int step(UploadRun &run, const LinkEvent &event)
             ctx.link.waitReadable(kIgnoredExpirySlice);
             return 0;
         }
+        ++ctx.tally.timeouts;
         acknowledge(run, EOT, S::UQUIT);
         return engine::Er_RCVTIMEOUT;
     case LinkEvent::Kind::Byte:

@@ -172,6 +172,7 @@ int pkt_chk_cont(UploadRun &run)
     std::string extension;
     if (!splitNameField(text + kNameOffset, name, extension))
         return engine::Er_RCVHEADER;
+    ctx.tally.terminalName = name + extension;
     const FileType receivedType = engine::fileTypeOf(extension);
 
     if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
@@ -273,6 +274,8 @@ int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState
         return refuse(run, retry, failure);
     }
     run.ctx.view.updateProgress(0, run.rcv_serial_no);
+    run.acceptedHeader.assign(run.rcv_text.begin(), run.rcv_text.begin() + static_cast<std::ptrdiff_t>(run.rcv_length));
+    run.recordsComplete = run.rcv_serial_no == 0;
     acknowledge(run, ACK, run.rcv_serial_no > 0 ? next : final);
     return engine::Er_NOERROR;
 }
@@ -319,8 +322,10 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
         return code;
     }
     ++run.received;
+    run.ctx.tally.records = static_cast<std::uint32_t>(run.received);
     run.c_repeat = 0;
     run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
+    run.recordsComplete = run.received >= run.rcv_serial_no;
     acknowledge(run, ACK, run.received < run.rcv_serial_no ? next : final);
     return engine::Er_NOERROR;
 }

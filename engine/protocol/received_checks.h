@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zumo::protocol {
 
@@ -80,6 +81,15 @@ struct UploadRun {
 
     std::unique_ptr<ReceivedFile> output;
     bool fieldDefinitionWanted = false;
+
+    // The accepted header as stored, so a repeat of it (our ACK was lost)
+    // is recognised before the first record.
+    std::vector<std::uint8_t> acceptedHeader;
+    bool repeatedHeader = false; // collecting a header in the data phase
+    // Set by the ACK that completed the records: the terminal's enquiry
+    // while it waits to close gets that ACK again.
+    bool recordsComplete = false;
+    bool enquiryAtEnd = false;   // DLE ENQ seen while waiting for the EOT
 
     void clearBuffer()
     {

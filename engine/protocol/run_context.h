@@ -7,6 +7,7 @@
 
 #include "../port/link.h"
 #include "../progress/progress_view.h"
+#include "../run_report.h"
 #include "../settings.h"
 #include "../transfer_timer.h"
 
@@ -28,6 +29,10 @@ struct RunContext {
     // Free bytes on the file system holding `directory`; the run passes the
     // real query, tests may pass their own.
     std::function<std::uint64_t(const std::string &directory)> freeSpace;
+
+    // What the run did on the line, counted where bytes, blocks, replies and
+    // time-outs pass (link_wait and the two machines).
+    engine::RunTally tally{};
 };
 
 } // namespace zumo::protocol

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace zumo::protocol {
 
@@ -73,6 +74,13 @@ struct SendRun {
     bool enquired = false; // an ENQ went out since the block was last sent
     bool closing = false;  // the EOT phase has begun
     Clock::time_point phaseEnd = Clock::time_point::max();
+    // The ID comes from one unchecked ACK; until a reply carries it, two
+    // whole replies to the header in a row with the same other ID show that
+    // the line damaged it (one such reply may itself be the damaged one).
+    bool idConfirmed = false;
+    int idRetakes = 0;
+    std::optional<TerminalId> foreignId;
+    std::array<std::uint8_t, 4> recent{}; // the last reply bytes, newest last
     int er = 0;
     BlockBuffer text{};
     std::array<std::uint8_t, 2 * kBlockBufferSize> wire{};
@@ -123,6 +131,7 @@ int endPhase(SendRun &r)
 // Runs when a waiting state's timer expires. Returns 0 to go on waiting.
 int timeoutRule(SendRun &r)
 {
+    ++r.ctx.tally.timeouts;
     r.ctx.timer.stop();
     if (r.waitFlag) {
         r.waitFlag = false;
@@ -282,6 +291,7 @@ int stDS13(SendRun &r, int)
     }
     leaveWait(r);
     r.ctx.settings.terminalId = id; // the terminal's ID carries the rest of the transfer
+    r.idConfirmed = false;
     r.retryLimit = kLinkedRetryLimit;
     r.ds = SendState::DS210;
     return 0;
@@ -323,9 +333,37 @@ int stDS260(SendRun &r, int)
     return frameCurrent(r, length);
 }
 
+// While the header waits for its first reply: true when the last four bytes
+// complete the second ACK or NAK in a row under the same ID other than the
+// one taken from the call's answer. That ID is taken instead and the header
+// built again with it, at most kNakLimit times in a run.
+bool retakeId(SendRun &r, std::uint8_t byte)
+{
+    std::copy(r.recent.begin() + 1, r.recent.end(), r.recent.begin());
+    r.recent.back() = byte;
+    if (r.idConfirmed || r.ds != SendState::DS211 || r.idRetakes >= kNakLimit)
+        return false;
+    if (r.recent[0] != DLE || (r.recent[1] != ACK && r.recent[1] != NAK))
+        return false;
+    const TerminalId seen{r.recent[2], r.recent[3]};
+    if (seen == r.id())
+        return false;
+    if (r.foreignId != seen) {
+        r.foreignId = seen;
+        return false;
+    }
+    r.foreignId.reset();
+    ++r.idRetakes;
+    r.ctx.settings.terminalId = seen;
+    r.ds = SendState::DS210;
+    return true;
+}
+
 // A complete reply to the block just sent. Returns kContinue or a code.
 int react(SendRun &r, Reply reply)
 {
+    if (reply != Reply::None)
+        r.idConfirmed = true;
     switch (reply) {
     case Reply::None: return kContinue;
     case Reply::Ack:
@@ -342,6 +380,7 @@ int react(SendRun &r, Reply reply)
         if (r.ds == SendState::DS211) {
             r.ds = r.file.total > 0 ? SendState::DS260 : SendState::DS310;
         } else {
+            r.ctx.tally.records = static_cast<std::uint32_t>(r.file.serialNo);
             r.ctx.view.updateProgress(static_cast<unsigned>(r.file.serialNo), r.file.total);
             r.ds = r.file.serialNo < r.file.total ? SendState::DS260 : SendState::DS310;
         }
@@ -389,6 +428,7 @@ int sendAndAwait(SendRun &r, int)
         r.retryCount = 0;
         r.enquired = false;
         r.scanner.reset();
+        r.recent = {};
         sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
         r.ctx.timer.restart(kReplyTicks);
         startPhase(r, kLinkedRetryLimit);
@@ -411,6 +451,10 @@ int sendAndAwait(SendRun &r, int)
                 continue;
             }
             const Reply reply = r.scanner.feed(ev.byte, r.id());
+            if (reply == Reply::Nak)
+                ++r.ctx.tally.refusalsReceived;
+            if (reply == Reply::None && retakeId(r, ev.byte))
+                break;
             if (reply == Reply::None || reply == Reply::Wait) {
                 react(r, reply);
                 continue;

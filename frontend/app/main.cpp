@@ -1,6 +1,8 @@
 // Dalvex: the operator's program. The window's start-up does all the work;
 // an unattended run (command-line items) ends the process from inside it.
 #include "form_main.h"
+#include "headless.h"
+#include "program_icon.h"
 
 #include <zumo/version.h>
 
@@ -24,15 +26,19 @@ const char kUsage[] =
     "ID is the terminal identity, COMn overrides the port.\n"
     "\n"
     "Environment: DALVEX_HOME (program directory), DALVEX_BATCH=1 (no message\n"
-    "boxes, prompts read from standard input), ZUMO_COM<n> (device of port n).\n"
-    "Exit status: 0 normal, 1 a message or a failed transfer, 2 another copy runs.\n";
+    "boxes, prompts read from standard input, one line per transfer result on\n"
+    "standard error), ZUMO_COM<n> (device of port n). Without DISPLAY or\n"
+    "WAYLAND_DISPLAY such runs draw off screen.\n"
+    "Exit status: 0 normal, 1 a message or a failed transfer, 2 another copy runs\n"
+    "(only one copy runs at a time unless the settings allow several).\n";
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Answered before any window or settings file is touched.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    // Answered before any window or settings file is touched, so they need
+    // no display.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
@@ -40,7 +46,11 @@ int main(int argc, char *argv[])
         std::printf("Dalvex %s\n", ZUMO_VERSION);
         return 0;
     }
+    dalvex::chooseOffscreenWhenHeadless(argc > 1);
     QApplication app(argc, argv);
+    // Windows without a parent (the viewers, the engine's progress window)
+    // take the application's icon.
+    QApplication::setWindowIcon(dalvex::programIcon());
     dalvex::FormMain window;
     // Items are separated by blanks and never quoted: the arguments are joined
     // back into the one command-line text the program reads.

@@ -22,7 +22,8 @@ const std::array<const char *, kLanguageCount> kErrorReport = {
     "Molimo Vas obavijestite programera ",
 };
 
-// Numbers 1, 5, 16, 17, 18, 22, 34 and 35 are not assigned.
+// Numbers 1, 5, 16, 17, 18, 22, 34 and 35 are not assigned; 44 is the
+// update entry's updater that cannot be started.
 const CatalogueEntry kCatalogue[] = {
     {2,
      {"NASTAVITVENA NAPAKA 2", "INSTALACIJSKA GRESKA 2"},
@@ -289,6 +290,16 @@ const CatalogueEntry kCatalogue[] = {
       "{errorDescription}\n"
       "Takav put nije dozvoljen.\n"
       "Upisite put bez navodnika!"}},
+    {44,
+     {"NASTAVITVENA NAPAKA 44", "INSTALACIJSKA GRESKA 44"},
+     {"Napaka pri zagonu posodobitve!\n"
+      "Programa za posodobitev ni mogoce zagnati:\n"
+      "{errorDescription}\n"
+      "Preverite, ali je program 'Updater' namescen.",
+      "Greska pri pokretanju nadogradnje!\n"
+      "Program za nadogradnju nije moguce pokrenuti:\n"
+      "{errorDescription}\n"
+      "Provjerite je li program 'Updater' instaliran."}},
 };
 
 #define DALVEX_FILE_AND_DIR "Datoteka: {file}\nDirektorij: {dir}"

@@ -39,6 +39,7 @@ enum class Msg : int {
     WakeNoProgram = 41,
     WakeUnexpectedAnswer = 42,
     PathWithQuote = 43,          // a path that cannot go between double quotes
+    UpdaterNotStarted = 44,
 };
 
 } // namespace dalvex

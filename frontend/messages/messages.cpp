@@ -4,6 +4,7 @@
 // widgets turn a CR LF into an extra blank line or a visible mark.
 #include "messages.h"
 
+#include "batch_report.h"
 #include "log_file.h"
 #include "message_catalogue.h"
 #include "operator_texts.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
+
+#include <cstdio>
 
 namespace dalvex {
 namespace {
@@ -122,9 +125,19 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
         m_sink.beep();
     m_sink.beep();
 
-    m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n');
-    appendToFile(logPath(),
-                 stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf + kCrLf);
+    // What the engine reported of the run follows the result's own text.
+    QString notesShown, notesLogged;
+    for (const QString &note : resultNotes ? resultNotes(code) : QStringList()) {
+        notesShown += note + u'\n';
+        notesLogged += note + kCrLf;
+    }
+    m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n' + notesShown);
+    appendToFile(logPath(), stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf
+                                + notesLogged + kCrLf);
+    if (batchMode) {
+        const QByteArray line = (batchResultLine(stamp, code, filek, heading, details) + u'\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    }
 }
 
 QString logTimestamp()

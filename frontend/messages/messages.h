@@ -11,6 +11,7 @@
 #include "message_ids.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -81,6 +82,9 @@ public:
     // Archives the log file when it grew past 500000 bytes; returns true
     // when it was archived and may be deleted. Unset: the log is kept.
     std::function<bool(const QString &logPath)> archiveLog;
+    // Lines shown and logged below a result (what the engine reported of
+    // the run that gave `code`); unset or empty: none.
+    std::function<QStringList(int code)> resultNotes;
     // Set from DALVEX_BATCH=1: a message that would open a box goes to
     // TextLog instead, so scripts and tests never wait for a click.
     bool batchMode = false;

@@ -1,5 +1,7 @@
 #include "engine_binding.h"
 
+#include "zumow32d.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -13,6 +15,7 @@ namespace {
 using ExecZumoFn = std::int32_t (*)(void *, const char *, char *);
 using AbortZumoFn = std::int32_t (*)();
 using GetZumoDllVersionFn = char *(*)(char *);
+using GetZumoRunReportFn = std::int32_t (*)(ZumoRunReport *, std::uint32_t);
 
 // The result buffer the engine writes into; it needs 13 bytes, the callers
 // have always handed over 100.
@@ -85,6 +88,22 @@ QString CallGetZumoDllVersion()
     version(buffer.data());
     // The answer ends at its first NUL; the blanks behind it are not part of it.
     return QString::fromLocal8Bit(buffer.data());
+}
+
+bool CallGetZumoRunReport(ZumoRunReport &report)
+{
+    static const auto get = entry<GetZumoRunReportFn>("GetZumoRunReport");
+    report = ZumoRunReport{};
+    return get && get(&report, static_cast<std::uint32_t>(sizeof report)) == 0;
+}
+
+QString reportedNameFromBuffer(const QString &buffer)
+{
+    // An 8.3 name holds no blank, so trailing blanks are never part of one.
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return buffer.left(end);
 }
 
 } // namespace dalvex

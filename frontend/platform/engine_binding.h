@@ -10,11 +10,13 @@
 //                                         reported 8.3 name
 //   CallAbortZumo()                       abort request for a running transfer
 //   CallGetZumoDllVersion()               "1.02", or "" without an engine
+//   CallGetZumoRunReport(report)          the engine's report of its last run
 #pragma once
 
 #include <QString>
 
 class QWidget;
+struct ZumoRunReport;
 
 namespace dalvex {
 
@@ -23,5 +25,13 @@ inline constexpr int kEngineMissing = -1;
 int CallExecZumo(const QString &options, QString &buffer, QWidget *owner = nullptr);
 int CallAbortZumo();
 QString CallGetZumoDllVersion();
+// Copies the engine's report of its last run into `report`; false when the
+// engine lacks the entry (an older engine): then only the code is known.
+bool CallGetZumoRunReport(ZumoRunReport &report);
+
+// The name the engine reported in a result buffer that was handed over
+// filled with blanks. The engine writes the name and a NUL only when it
+// knows one; a buffer it left alone is no name, so it reads as empty.
+QString reportedNameFromBuffer(const QString &buffer);
 
 } // namespace dalvex

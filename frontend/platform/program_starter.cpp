@@ -43,6 +43,17 @@ bool startUnwaited(const QString &program, const QStringList &arguments)
     return true;
 }
 
+bool startDetached(const QString &program, const QStringList &arguments, QString &why)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return true;
+    why = process.errorString();
+    return false;
+}
+
 bool WaitedProgram::start(const QString &program, const QStringList &arguments, const QString &workDir)
 {
     m_process.setProgram(program);

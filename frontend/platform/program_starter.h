@@ -5,6 +5,8 @@
 //       collected later (at the next start or reapEnded()), so none is left
 //       a zombie. A program without "/" is searched on PATH. False when it
 //       could not be started.
+//   startDetached(program, args, why)  starts a program that lives on after
+//       this one ends; false with the reason in `why`.
 //   WaitedProgram                 starts a program with its own working
 //       directory, standard input from /dev/null and its output on ours,
 //       and says without blocking whether it has ended.
@@ -17,6 +19,8 @@
 namespace dalvex {
 
 bool startUnwaited(const QString &program, const QStringList &arguments = {});
+// Starts a program that outlives this one (the updater); false with `why`.
+bool startDetached(const QString &program, const QStringList &arguments, QString &why);
 void reapEnded();
 
 class WaitedProgram {

@@ -121,7 +121,7 @@ void Runs::CheckTerminalId(int mode)
     // announced name could otherwise replace any file of the program
     // directory, the program and its cycle files among them.
     code = runEngine(options.portOptions + quoted(programDir + kAnswerFile.toUpper()), Direction::Receive);
-    showResult(code, QStringLiteral("(file) -> ") + state.reportedName, state.workDirSend);
+    showResult(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);
 
     takeIdentity(programDir + kAnswerFile);
     if (state.idRead != state.idEntered)

@@ -104,6 +104,9 @@ public:
     void applyPortOverride();
     // One engine transfer. Sets reportedName unless the engine is missing (-1).
     int runEngine(const QString &options, Direction direction);
+    // The engine's notes on the last run, once, for the result display of
+    // `code`.
+    QStringList takeRunNotes(int code);
     // Pauses `count` times for `eachMs` ms, processing window events after each.
     void pauseWithEvents(int count, int eachMs);
     // The result of one transfer on screen and in the log, and "ZALOK.DAT"
@@ -152,6 +155,8 @@ public:
 private:
     int m_markedMask = 0;            // the last mask > 0 the window marks
     QString m_listFile;              // the list a run works on, as its messages quote it
+    QStringList m_runNotes;          // from the engine's report of the last run
+    int m_runNotesCode = 0;          // ... that ended with this code
 };
 
 } // namespace dalvex

@@ -18,8 +18,10 @@
 #include "messages.h"
 #include "operator_texts.h"
 #include "paths.h"
+#include "run_notes.h"
 #include "safe_copy.h"
 #include "text_file.h"
+#include "zumow32d.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,9 +93,22 @@ Runs::Runs(RunHost &host, Messages &messages) : m_host(host), m_messages(message
         state.archiveLogFile = false;
         return written;
     };
+    // What the engine reported of a failed run follows its result.
+    m_messages.resultNotes = [this](int code) { return takeRunNotes(code); };
 }
 
-Runs::~Runs() { m_messages.archiveLog = nullptr; }
+Runs::~Runs()
+{
+    m_messages.archiveLog = nullptr;
+    m_messages.resultNotes = nullptr;
+}
+
+QStringList Runs::takeRunNotes(int code)
+{
+    if (code != m_runNotesCode)
+        return {};
+    return std::exchange(m_runNotes, {});
+}
 
 QString Runs::MakePath(const QString &base, const QString &sub)
 {
@@ -433,11 +448,18 @@ int Runs::runEngine(const QString &engineOptions, Direction direction)
 {
     QString buffer(100, QLatin1Char(' '));
     // The engine's progress window belongs to the main window.
+    const QString engineText = withDirection(engineOptions, direction);
+    m_runNotes.clear();
     m_host.setTransferRunning(true);
-    const int code = CallExecZumo(withDirection(engineOptions, direction), buffer, m_host.engineOwner());
+    const int code = CallExecZumo(engineText, buffer, m_host.engineOwner());
     m_host.setTransferRunning(false);
     if (code != kEngineMissing)
-        state.reportedName = buffer;
+        state.reportedName = reportedNameFromBuffer(buffer);
+    ZumoRunReport report{};
+    if (code != 0 && code != kEngineMissing && CallGetZumoRunReport(report)) {
+        m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), options.language);
+        m_runNotesCode = code;
+    }
     // The window was closed or a signal asked to end during the transfer:
     // the engine has finished its abort, now the program ends.
     if (m_host.endRequested()) {

@@ -6,6 +6,7 @@
 #include "operator_texts.h"
 #include "option_string.h"
 #include "program_starter.h"
+#include "program_icon.h"
 #include "termination_signals.h"
 #include "viewers.h"
 
@@ -82,6 +83,7 @@ FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(tr0(Text::WindowTitle));
+    setWindowIcon(programIcon()); // dialogs with this parent inherit it
     endProcess = [](int exitCode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
@@ -407,13 +409,20 @@ void FormMain::Form_Load()
         }
 
         // Place and show; an unattended run is visible too.
+        const bool centreX = posX.isEmpty();
+        const bool centreY = posY.isEmpty();
         const QPoint centred = centredOnScreen(*this);
-        if (posX.isEmpty())
+        if (centreX)
             posX = QString::number(pixelsToTwipsX(centred.x(), this));
-        if (posY.isEmpty())
+        if (centreY)
             posY = QString::number(pixelsToTwipsY(centred.y(), this));
         move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
         show();
+        // The window frame is known only now: centre by the outer size.
+        if (centreX || centreY) {
+            const QPoint framed = centredOnScreen(*this);
+            move(centreX ? framed.x() : x(), centreY ? framed.y() : y());
+        }
 
         // Directories and port options.
         lblProgPath->setText(programDir);
@@ -554,9 +563,14 @@ void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
 
 void FormMain::Update_Click()
 {
-    // Whether the updater could be started is not this program's concern: it
-    // ends either way, so the updater can replace it.
-    startUnwaited(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")});
+    // A started updater replaces the program, so the program ends. One that
+    // cannot be started replaces nothing: the operator is told why and keeps
+    // working.
+    QString why;
+    if (!startDetached(QStringLiteral("Updater"), {QStringLiteral("/Dalvex"), QStringLiteral("Dalvex")}, why)) {
+        m_messages.IzpisNAPAK(Msg::UpdaterNotStarted, {.errorDescription = why});
+        return;
+    }
     Form_Unload();
 }
 

@@ -45,6 +45,8 @@ class QTimer;
 namespace dalvex {
 
 inline constexpr int kExitSecondCopy = 2;
+// Catalogue message of an updater that cannot be started.
+inline constexpr int kUpdaterNotStarted = 44;
 
 // Makes the runs of a window; tests hand in runs that record.
 using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
@@ -233,6 +235,8 @@ private:
     bool m_endRequested = false;    // end once the engine call returns
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
+    QStringList m_runNotes;          // from the engine's report of the last run
+    int m_runNotesCode = 0;          // ... that ended with this code
 };
 
 // The speed of each OptHITROST index.

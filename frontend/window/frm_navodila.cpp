@@ -7,7 +7,7 @@
 
 namespace dalvex {
 
-FrmNavodila::FrmNavodila(QWidget *mainWindow, const QString &programDir, int language)
+FrmNavodila::FrmNavodila(QWidget *mainWindow, const QStringList &searchDirs, int language)
     : m_ui(std::make_unique<Ui::frmNAVODILA>()), m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
@@ -16,7 +16,7 @@ FrmNavodila::FrmNavodila(QWidget *mainWindow, const QString &programDir, int lan
     setWindowTitle(operatorText(Text::InstructionsTitle, language));
     m_ui->mnuBezVen->setText(operatorText(Text::ViewerExitMenu, language));
     connect(m_ui->mnuBezVen, &QAction::triggered, this, &FrmNavodila::exitToMainWindow);
-    showViewerText(*m_ui->Text1, instructionsPath(programDir, language));
+    showInstructionsText(*m_ui->Text1, searchDirs, language);
 }
 
 FrmNavodila::~FrmNavodila() = default;

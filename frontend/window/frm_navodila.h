@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,7 +19,8 @@ class FrmNavodila : public QMainWindow {
     Q_OBJECT
 
 public:
-    FrmNavodila(QWidget *mainWindow, const QString &programDir, int language);
+    // Shows the first instruction file of the language found in `searchDirs`.
+    FrmNavodila(QWidget *mainWindow, const QStringList &searchDirs, int language);
     ~FrmNavodila() override;
 
     // Where the window opens; run once it is shown, when its frame is known.

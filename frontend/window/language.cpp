@@ -99,11 +99,15 @@ QRect screenRect(const QWidget &window)
     return screen ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
-// The outer size once the window system has framed the window; before
-// that the client size is all there is.
+// The outer size once the window system has framed the window. Before that
+// the client size is all there is, and a window whose layout needs more
+// than it was resized to will grow to its layout's minimum when shown.
 QSize outerSize(const QWidget &window)
 {
-    return window.isVisible() ? window.frameGeometry().size() : window.size();
+    if (window.isVisible())
+        return window.frameGeometry().size();
+    window.ensurePolished(); // the style's fonts and margins, as when shown
+    return window.size().expandedTo(window.minimumSizeHint());
 }
 
 } // namespace
@@ -162,12 +166,15 @@ int twipsToPixelsY(int twips, const QWidget *widget) { return scaled(twips, dpiY
 int pixelsToTwipsX(int pixels, const QWidget *widget) { return scaled(pixels, kTwipsPerInch, dpiX(widget)); }
 int pixelsToTwipsY(int pixels, const QWidget *widget) { return scaled(pixels, kTwipsPerInch, dpiY(widget)); }
 
+QPoint centredPosition(const QRect &screen, const QSize &window)
+{
+    return {screen.x() + (screen.width() - window.width()) / 2,
+            screen.y() + (screen.height() - window.height()) / 2};
+}
+
 QPoint centredOnScreen(const QWidget &window)
 {
-    const QRect screen = screenRect(window);
-    const QSize size = outerSize(window);
-    return {screen.x() + (screen.width() - size.width()) / 2,
-            screen.y() + (screen.height() - size.height()) / 2};
+    return centredPosition(screenRect(window), outerSize(window));
 }
 
 QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom)

@@ -34,7 +34,11 @@ int twipsToPixelsY(int twips, const QWidget *widget);
 int pixelsToTwipsX(int pixels, const QWidget *widget);
 int pixelsToTwipsY(int pixels, const QWidget *widget);
 
-// Top-left corner that centres `window` on its screen.
+// Top-left corner that centres a window of `window` size on `screen`:
+// (screen - window) / 2 both ways, from the screen's own corner.
+QPoint centredPosition(const QRect &screen, const QSize &window);
+// Top-left corner that centres `window` on its screen, by the size it has
+// (or, not yet shown, the size its layout will give it).
 QPoint centredOnScreen(const QWidget &window);
 // Top-left corner that puts `window` against the right edge of its screen,
 // `twipsAboveBottom` above the bottom edge (the log viewer uses 550).

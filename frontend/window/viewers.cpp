@@ -3,6 +3,7 @@
 #include "frm_about.h"
 #include "frm_log.h"
 #include "frm_navodila.h"
+#include "instructions_search.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,6 +49,9 @@ void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
         return;
     }
     slot = new Window(mainWindow, std::forward<Args>(args)...);
+    // Without a parent a viewer would not inherit the main window's icon.
+    if (mainWindow)
+        slot->setWindowIcon(mainWindow->windowIcon());
     tieTo(slot, mainWindow);
     slot->show();
     slot->place();
@@ -84,15 +88,16 @@ QString readViewerText(const QString &path)
 
 QString instructionsPath(const QString &programDir, int language)
 {
-    const QString name = language == 1 ? QStringLiteral("upute.txt") : QStringLiteral("navodila.txt");
-    const QString own = QDir(programDir).filePath(name);
-    if (QFileInfo::exists(own) || QCoreApplication::instance() == nullptr)
-        return own;
-    // An installed program keeps the shipped files in ../share/Dalvex; the
-    // program directory (per user) may hold the office's own version.
-    const QString shipped =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/Dalvex/") + name);
-    return QFileInfo::exists(shipped) ? shipped : own;
+    const QString found = findInstructionsFile(instructionSearchDirs(programDir), language);
+    return found.isEmpty() ? QDir(programDir).filePath(instructionsFileName(language)) : found;
+}
+
+void showInstructionsText(QPlainTextEdit &area, const QStringList &searchDirs, int language)
+{
+    const QString found = findInstructionsFile(searchDirs, language);
+    showViewerText(area, found);
+    if (found.isEmpty())
+        area.setPlainText(missingInstructionsText(searchDirs, language));
 }
 
 void showViewerText(QPlainTextEdit &area, const QString &path)
@@ -111,7 +116,12 @@ void openLogViewer(QWidget *mainWindow, const QString &programDir, int language)
 
 void openInstructions(QWidget *mainWindow, const QString &programDir, int language)
 {
-    openOnce(g_instructions, mainWindow, programDir, language);
+    openInstructions(mainWindow, instructionSearchDirs(programDir), language);
+}
+
+void openInstructions(QWidget *mainWindow, const QStringList &searchDirs, int language)
+{
+    openOnce(g_instructions, mainWindow, searchDirs, language);
 }
 
 void openAbout(QWidget *mainWindow)

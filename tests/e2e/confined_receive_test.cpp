@@ -4,6 +4,7 @@
 // directory exactly as it was.
 #include "engine_fixture.h"
 #include "result.h"
+#include "zumo/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,9 @@ TEST_P(RefusedNames, EndWith77AndLeaveTheDirectoryAsItWas)
     EXPECT_FALSE(holdsTemporary(pcDir()));
     EXPECT_EQ(readFile(outside()), "outside\n");
     EXPECT_EQ(terminal().count("rx DATA"), 0) << "refused at the header, before any record";
+    ZumoRunReport report{};
+    ASSERT_EQ(GetZumoRunReport(&report, sizeof report), 0);
+    EXPECT_STREQ(report.terminal_name, upperAscii(GetParam().announced).c_str()) << "the report names what was refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames, testing::ValuesIn(kRefusedNames),

@@ -106,14 +106,18 @@ TEST_F(SendToTerminal, SecondCallDuringARunIsRefusedAndTheRunCompletes)
     writeFile(dir() / "DATA.TXT", content);
     startReceivingTerminal({"--reply-delay", "20"});
     std::atomic<int> second{-1};
-    std::atomic<int> abortAnswer{-1};
+    std::atomic<bool> busy{false};
     std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The terminal has the header: the run is under way, 20 records to go.
+        busy = terminal().waitForTrace("rx HEADER", std::chrono::seconds(10));
+        if (!busy)
+            return;
         char other[100] = "mine";
         second = ExecZumo(nullptr, "+p2 +F5 X.TXT", other);
     });
     EXPECT_EQ(exec("+p1 +F5 " + quoted(dir() / "DATA.TXT")), Er_NOERROR);
     caller.join();
+    EXPECT_TRUE(busy.load()) << "the terminal never saw the header";
     EXPECT_EQ(second.load(), Er_SENDING);
     EXPECT_EQ(terminalExit(), 0);
     EXPECT_EQ(readFile(terminalDir() / "DATA.TXT"), content);
@@ -127,12 +131,16 @@ TEST_F(SendToTerminal, AbortDuringARunAnswersSendingAndEndsWith90AfterEot)
     writeFile(dir() / "DATA.TXT", content);
     startReceivingTerminal({"--reply-delay", "20"});
     std::atomic<int> answer{-1};
+    std::atomic<bool> busy{false};
     std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        answer = AbortZumo();
+        // The first record has arrived: 49 more keep the run busy.
+        busy = terminal().waitForTrace("rx DATA", std::chrono::seconds(10));
+        if (busy)
+            answer = AbortZumo();
     });
     EXPECT_EQ(exec("+p1 +F5 " + quoted(dir() / "DATA.TXT")), Er_ABORT);
     caller.join();
+    EXPECT_TRUE(busy.load()) << "the terminal never saw a record";
     EXPECT_EQ(answer.load(), Er_SENDING);
     terminalExit();
     EXPECT_NE(terminal().count("rx EOT"), 0);

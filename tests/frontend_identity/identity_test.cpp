@@ -181,7 +181,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     if (c.exitCode == -1) {
         EXPECT_EQ(form->runState().idRead, QStringLiteral("R7"));
         EXPECT_EQ(logged.count(QStringLiteral("Prenos uspesno koncan.")), 2);
-        EXPECT_TRUE(logged.contains(QStringLiteral("(file) -> ID1.DAT")));
+        EXPECT_TRUE(logged.contains(QStringLiteral("ID1.DAT -> ID1.DAT")));
         EXPECT_FALSE(form->messages().errorFlag);
     } else {
         EXPECT_TRUE(logged.contains(QString::fromUtf8(c.message))) << logged.toStdString();

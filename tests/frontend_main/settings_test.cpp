@@ -4,13 +4,16 @@
 
 #include <zumo/version.h>
 
+#include "language.h"
 #include "line_split.h"
+#include "program_icon.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <array>
@@ -67,6 +70,19 @@ TEST_F(SettingsTest, StoredPositionPlacesTheWindow)
     ASSERT_EQ(load(form), -1);
     EXPECT_EQ(form.pos(), QPoint(0, 0));
     EXPECT_EQ(form.posX, QStringLiteral("0"));
+}
+
+TEST_F(SettingsTest, WithoutStoredPositionTheWindowIsCentredByItsRealSizeAndCarriesTheIcon)
+{
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    // The layout needs more than the 640 pixels the window is first sized
+    // to; centring by 640 would put it off centre by half the difference.
+    EXPECT_GT(form.frameGeometry().width(), 640);
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.frameGeometry().topLeft(), centredPosition(screen, form.frameGeometry().size()));
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.windowIcon().cacheKey(), programIcon().cacheKey());
 }
 
 struct WrongSettingCase {

@@ -2,11 +2,15 @@
 // the transfer runs are recorded, not performed, and the end of the program
 // comes back as ProgramEnd.
 #include "form_fixture.h"
+#include "headless.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 
 namespace dalvex::test {
 namespace {
@@ -121,6 +125,27 @@ TEST_F(FormTest, SeveralCopiesAllowedBySetting)
     EXPECT_TRUE(form.isVisible());
 }
 
+// The identity work files in the program directory, as a run leaves them.
+void writeIdentityFiles(const QString &home)
+{
+    for (const char *name : {"ID.HAS", "id.dat"}) {
+        QFile file(home + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// Runs an exit path; the exit code when it ended the program, else -1.
+template <typename F>
+int exitCodeOf(F &&exit)
+{
+    try {
+        exit();
+    } catch (const ProgramEnd &end) {
+        return end.exitCode;
+    }
+    return -1;
+}
+
 struct ExitCase {
     const char *name;
     void (*exit)(ProbeForm &);
@@ -132,17 +157,8 @@ TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
 {
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    int exitCode = -1;
-    try {
-        GetParam().exit(form);
-    } catch (const ProgramEnd &end) {
-        exitCode = end.exitCode;
-    }
-    EXPECT_EQ(exitCode, 0);
+    writeIdentityFiles(home);
+    EXPECT_EQ(exitCodeOf([&] { GetParam().exit(form); }), 0);
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
 }
@@ -150,17 +166,102 @@ TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExitPathTest,
     ::testing::Values(ExitCase{"ExitButton", [](ProbeForm &f) { f.CmdIZLAZ_Click(); }},
-                      ExitCase{"WindowClose", [](ProbeForm &f) { f.closeByWindowSystem(); }},
-                      // No updater on the test's PATH: the program ends all the same.
-                      ExitCase{"UpdateEntry", [](ProbeForm &f) { f.Update_Click(); }}),
+                      ExitCase{"WindowClose", [](ProbeForm &f) { f.closeByWindowSystem(); }}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// The update entry with PATH naming only a directory that holds an updater
+// (a script recording its arguments) or not.
+struct UpdaterCase {
+    const char *name;
+    bool installed;
+    int exitCode;          // -1: the program stays open
+    bool identityFilesKept;
+    bool message44;
+};
+
+class UpdateEntryTest : public FormTest, public ::testing::WithParamInterface<UpdaterCase> {
+protected:
+    void TearDown() override { qputenv("PATH", m_path); }
+    QByteArray m_path = qgetenv("PATH");
+};
+
+TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
+{
+    const UpdaterCase &c = GetParam();
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString argsFile = bin.filePath(QStringLiteral("args"));
+    if (c.installed) {
+        QFile script(bin.filePath(QStringLiteral("Updater")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + argsFile.toLocal8Bit() + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", bin.path().toLocal8Bit());
+
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    writeIdentityFiles(home);
+    const int exitCode = exitCodeOf([&] { form.Update_Click(); });
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(QFile::exists(home + QStringLiteral("ID.HAS")), c.identityFilesKept);
+    EXPECT_EQ(QFile::exists(home + QStringLiteral("id.dat")), c.identityFilesKept);
+    if (c.exitCode == -1) {
+        EXPECT_TRUE(form.isVisible());
+    }
+    const QString entries = log();
+    EXPECT_EQ(entries.contains(QStringLiteral(" - NASTAVITVENA NAPAKA 44\r\n")), c.message44) << entries.toStdString();
+    if (c.message44) {
+        // The reason follows the line that announces it.
+        const qsizetype at = entries.indexOf(QStringLiteral("zagnati:\r\n"));
+        ASSERT_GE(at, 0);
+        EXPECT_FALSE(entries.mid(at).section(QStringLiteral("\r\n"), 1, 1).trimmed().isEmpty());
+        EXPECT_TRUE(form.TextLog->toPlainText().contains(QStringLiteral("NASTAVITVENA NAPAKA 44")));
+    }
+    if (c.installed) {
+        // The updater runs on its own; it is not waited for by the program.
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(argsFile) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QFile args(argsFile);
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        EXPECT_EQ(args.readAll(), QByteArray("/Dalvex\nDalvex\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updater, UpdateEntryTest,
+                         ::testing::Values(UpdaterCase{"Missing", false, -1, true, true},
+                                           UpdaterCase{"Installed", true, 0, false, false}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+struct PlatformCase {
+    const char *name;
+    StartConditions conditions; // batch, command line, display, platform chosen
+    bool offscreen;
+};
+
+class PlatformChoice : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PlatformChoice, OffscreenOnlyForAnUnattendedRunWithoutDisplayOrChosenPlatform)
+{
+    EXPECT_EQ(drawsOffscreen(GetParam().conditions), GetParam().offscreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PlatformChoice,
+    ::testing::Values(PlatformCase{"batch_without_display", {true, false, false, false}, true},
+                      PlatformCase{"command_line_without_display", {false, true, false, false}, true},
+                      PlatformCase{"batch_command_line_without_display", {true, true, false, false}, true},
+                      PlatformCase{"interactive_without_display", {false, false, false, false}, false},
+                      PlatformCase{"batch_with_display", {true, false, true, false}, false},
+                      PlatformCase{"command_line_with_display", {false, true, true, false}, false},
+                      PlatformCase{"batch_with_platform_chosen", {true, true, false, true}, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
 {
-    for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    writeIdentityFiles(home);
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));

@@ -79,6 +79,14 @@ const TextCase kTextCases[] = {
     {"wake_up_no_program_hr", 41, 1, "KORISNICKA GRESKA 41",
      "Greska u WakeUp funkciji!\r\nTerminal ne sadrzi program \r\nza WakeUp funkciju.\r\nProvjerite terminal!",
      MessageIcon::Critical},
+    {"updater_not_started_sl", 44, 0, "NASTAVITVENA NAPAKA 44",
+     "Napaka pri zagonu posodobitve!\r\nPrograma za posodobitev ni mogoce zagnati:\r\nFile {idRead} not found\r\n"
+     "Preverite, ali je program 'Updater' namescen.",
+     MessageIcon::Critical},
+    {"updater_not_started_hr", 44, 1, "INSTALACIJSKA GRESKA 44",
+     "Greska pri pokretanju nadogradnje!\r\nProgram za nadogradnju nije moguce pokrenuti:\r\nFile {idRead} not found\r\n"
+     "Provjerite je li program 'Updater' instaliran.",
+     MessageIcon::Critical},
     {"path_with_quote_hr", 43, 1, "KORISNICKA GRESKA 43",
      "Put sadrzi navodnik (\"):\r\nFile {idRead} not found\r\nTakav put nije dozvoljen.\r\nUpisite put bez navodnika!",
      MessageIcon::Critical},
@@ -120,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, CatalogueText, ::testing::ValuesIn(kTextCases)
                          [](const auto &row) { return std::string(row.param.name); });
 
 const std::set<int> kUnassigned = {1, 5, 16, 17, 18, 22, 34, 35};
-constexpr int kLastAssigned = 43;
+constexpr int kLastAssigned = 44;
 
 TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
 {

@@ -1,7 +1,17 @@
 // PrikazRETgreske: heading, details, beeps, TextLog and the log.
+#include "batch_report.h"
+#include "message_catalogue.h"
 #include "recording_sink.h"
+#include "run_notes.h"
+#include "zumow32d.h"
+
+#include "zumo/port_failure.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace dalvex::test {
 namespace {
@@ -113,6 +123,165 @@ TEST_F(PrikazRETgreske, EntriesFollowEachOtherInTheLog)
     expectLog({QStringLiteral(" - RET PRIKAZ\r\n\r\nDisk je poln! \\(72\\)\r\n\r\n"),
                QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n[^\r]*\r\n\r\n")});
 }
+
+} // namespace
+} // namespace dalvex::test
+
+namespace dalvex::test {
+namespace {
+
+// The stderr line of a batch run, from the result table's own texts.
+struct BatchLineCase {
+    const char *name;
+    int code;
+    int language;
+    const char *file;
+    const char *line;
+};
+
+class BatchLine : public ::testing::TestWithParam<BatchLineCase> {};
+
+TEST_P(BatchLine, TimeCodeNameFileAndMeaning)
+{
+    const BatchLineCase &c = GetParam();
+    const ResultEntry &entry = findResultEntry(c.code);
+    const QString file = QString::fromUtf8(c.file);
+    const QString line = batchResultLine(QStringLiteral("2026.12.13 01:02:03"), c.code, file,
+                                         QString::fromUtf8(entry.heading.at(c.language)),
+                                         resultDetails(entry, c.language, c.code, file, QStringLiteral("/p/")));
+    EXPECT_EQ(line, QString::fromUtf8(c.line));
+    EXPECT_FALSE(line.contains(u'\n'));
+    EXPECT_FALSE(line.contains(u'\r'));
+}
+
+const BatchLineCase kBatchLineCases[] = {
+    {"success_sl", 0, 0, "ONE.DAT -> one.dat",
+     "Dalvex: 2026.12.13 01:02:03 0 Er_NOERROR ONE.DAT -> one.dat: Prenos uspesno koncan."},
+    {"port_hr", 75, 1, " -> ZAL.DAT",
+     "Dalvex: 2026.12.13 01:02:03 75 Er_COMOPEN  -> ZAL.DAT: Ne mogu otvoriti COM sucelje! (75)"},
+    {"receive_timeout_sl_with_its_reason", 51, 0, " -> X.TXT",
+     "Dalvex: 2026.12.13 01:02:03 51 Er_RCVTIMEOUT  -> X.TXT: Komunikacijska napaka! (51) "
+     "Casovna omejitev sprejema je pretekla!"},
+    {"refused_ten_times_hr", 54, 1, "A.DAT -> a.dat",
+     "Dalvex: 2026.12.13 01:02:03 54 Er_SNDNAK A.DAT -> a.dat: Komunikacijska greska! (54) "
+     "NAK greska pri slanju se je ponovila 10x!"},
+    {"engine_missing_has_no_name", -1, 0, " -> A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 -1 -  -> A.DAT: Napaka klicanja API funkcije. Ne najdem Zumow32d.dll."},
+    {"copy_failed_sl", 96, 0, "A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 96 - A.DAT: OPOZORILO 96 Napaka pri kopiranju datoteke!"},
+    {"unknown_code_hr", 73, 1, "A.DAT",
+     "Dalvex: 2026.12.13 01:02:03 73 - A.DAT: Nepoznata greska pri prijenosu Greska br.: 73"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, BatchLine, ::testing::ValuesIn(kBatchLineCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace dalvex::test
+
+namespace dalvex::test {
+namespace {
+
+// The notes below a result, from a report as the engine fills it.
+struct NotesCase {
+    const char *name;
+    int code;
+    int language;
+    void (*fill)(ZumoRunReport &);
+    QStringList notes; // {} : none
+};
+
+class RunNotes : public ::testing::TestWithParam<NotesCase> {};
+
+TEST_P(RunNotes, SayWhatTheRunMet)
+{
+    const NotesCase &c = GetParam();
+    ZumoRunReport report{};
+    c.fill(report);
+    EXPECT_EQ(runReportNotes(report, c.code, 3, c.language), c.notes);
+}
+
+template <std::size_t N>
+void setText(char (&field)[N], const char *text)
+{
+    std::memcpy(field, text, std::min(N, std::strlen(text)));
+}
+
+const NotesCase kNotesCases[] = {
+    {"success_has_none", 0, 0, [](ZumoRunReport &r) { r.bytes_sent = 9; r.refusals_received = 1; }, {}},
+    {"option_fault_never_met_the_line", 1, 0, [](ZumoRunReport &) {}, {}},
+    {"refused_ten_times_sl", 54, 0,
+     [](ZumoRunReport &r) { r.direction = 1; r.bytes_sent = 400; r.bytes_received = 30; r.refusals_received = 10; },
+     {"Zavrnitve (NAK): poslane 0, prejete 10; pretecenih cakanj: 0"}},
+    {"silent_terminal_hr", 52, 1,
+     [](ZumoRunReport &r) { r.direction = 1; r.bytes_sent = 60; r.timeouts = 12; r.enquiries = 12; },
+     {"Odbijanja (NAK): poslano 0, primljeno 0; isteklih cekanja: 12"}},
+    {"bad_blocks_received_sl", 53, 0,
+     [](ZumoRunReport &r) { r.direction = 2; r.bytes_received = 900; r.refusals_sent = 10; r.timeouts = 1; },
+     {"Zavrnitve (NAK): poslane 10, prejete 0; pretecenih cakanj: 1"}},
+    {"refused_name_sl", 77, 0,
+     [](ZumoRunReport &r) { r.direction = 2; r.bytes_received = 80; setText(r.terminal_name, "EVIL.EXE"); },
+     {"Zavrnjeno ime datoteke s terminala: EVIL.EXE", "Zavrnitve (NAK): poslane 0, prejete 0; pretecenih cakanj: 0"}},
+    {"refused_name_with_control_bytes_hr", 77, 1,
+     [](ZumoRunReport &r) { r.direction = 2; setText(r.terminal_name, "A\x1b[2JB.TXT"); },
+     {"Odbijeno ime datoteke s terminala: A?[2JB.TXT"}},
+    {"refused_name_filling_its_field", 77, 0,
+     [](ZumoRunReport &r) { r.direction = 2; setText(r.terminal_name, "ABCDEFGHIJKLMNOPQRST"); },
+     {"Zavrnjeno ime datoteke s terminala: ABCDEFGHIJKLMNOP"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, RunNotes, ::testing::ValuesIn(kNotesCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Port failures: the words zumow prints, device and reason, in both languages.
+struct PortNotesCase {
+    const char *name;
+    int error;
+    const char *device;
+};
+
+class PortNotes : public ::testing::TestWithParam<PortNotesCase> {};
+
+TEST_P(PortNotes, AreTheSharedExplanationLineByLine)
+{
+    const PortNotesCase &c = GetParam();
+    ZumoRunReport report{};
+    setText(report.port_device, c.device);
+    report.port_errno = c.error;
+    const QStringList expected = QString::fromStdString(zumo::describePortFailure(3, c.device, c.error))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(expected.isEmpty());
+    for (int language : {0, 1})
+        EXPECT_EQ(runReportNotes(report, 75, 3, language), expected) << language;
+    EXPECT_TRUE(expected.join(u'\n').contains(QString::fromLatin1(c.device))) << expected.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, PortNotes,
+                         ::testing::Values(PortNotesCase{"missing", ENOENT, "/dev/serial/by-id/usb-none"},
+                                           PortNotesCase{"no_permission", EACCES, "/dev/ttyS2"},
+                                           PortNotesCase{"busy", EBUSY, "/dev/ttyUSB0"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+struct PortItemCase {
+    const char *name;
+    const char *options;
+    unsigned port;
+};
+
+class PortItem : public ::testing::TestWithParam<PortItemCase> {};
+
+TEST_P(PortItem, NumberOfThePlusPItem)
+{
+    EXPECT_EQ(portNumberOfOptions(QString::fromLatin1(GetParam().options)), GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PortItem,
+                         ::testing::Values(PortItemCase{"first", "+p3 +b115200 \"/a b/X.DAT\" -R", 3},
+                                           PortItemCase{"after_infrared", "+I\"libZumoeesi.so\" +p12 +b9600 X -R", 12},
+                                           PortItemCase{"upper_case", "+P2 +b9600 X", 2},
+                                           PortItemCase{"none", "+b9600 X -R", 0},
+                                           PortItemCase{"inside_a_word_is_not_one", "+b9600 a+p7 -R", 0}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -1,8 +1,14 @@
 // Runs on the file named in the file-name field, the option string pieces
 // (port override, ".FLD" extra options) and MakePath.
+#include "engine_binding.h"
 #include "transfer_fixture.h"
 
+#include "zumo/port_failure.h"
+
 #include <QLineEdit>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace dalvex::test {
 namespace {
@@ -168,6 +174,104 @@ TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
     const QString result = form.runs().MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
     EXPECT_EQ(result, homeText() + QStringLiteral("FILE/SUB/"));
     EXPECT_NE(log().find("KREIRANJE DIREKTORIJA 19"), std::string::npos);
+}
+
+struct NameBufferCase {
+    const char *name;
+    QString buffer; // as the binding hands it back: up to the engine's NUL
+    const char *shown;
+};
+
+class NameBuffer : public ::testing::TestWithParam<NameBufferCase> {};
+
+TEST_P(NameBuffer, UnfilledIsEmptyNeverBlanks)
+{
+    EXPECT_EQ(reportedNameFromBuffer(GetParam().buffer), QString::fromLatin1(GetParam().shown));
+}
+
+const NameBufferCase kNameBufferCases[] = {
+    {"left_alone_by_the_engine", QString(100, QLatin1Char(' ')), ""},
+    {"name_and_nul_written", QStringLiteral("ONE.DAT"), "ONE.DAT"},
+    {"name_over_the_blanks_without_nul", QStringLiteral("ONE.DAT") + QString(93, QLatin1Char(' ')), "ONE.DAT"},
+    {"empty_text", QString(), ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, NameBuffer, ::testing::ValuesIn(kNameBufferCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileShowsNoName)
+{
+    // The engine refuses a missing file (1) before it reports any name.
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("NONE.DAT"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    EXPECT_EQ(form.runState().reportedName, QString());
+    EXPECT_NE(log().find("Datoteka:  -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
+    EXPECT_NE(textLog(form).find("Datoteka:  -> NONE.DAT\n"), std::string::npos) << textLog(form);
+    EXPECT_EQ(log().find("   "), std::string::npos) << log();
+}
+
+// A port that cannot be opened: the result's own text, then the device and
+// the reason in the words zumow prints.
+struct PortFailureCase {
+    const char *name;
+    bool deviceExists; // a file without permissions stands for the device
+    int error;
+};
+
+class PortFailure : public TransferTest, public ::testing::WithParamInterface<PortFailureCase> {};
+
+TEST_P(PortFailure, LogNamesTheDeviceAndTheReasonAfterTheResult)
+{
+    const PortFailureCase &c = GetParam();
+    const fs::path device = root() / "ttyNORVI";
+    if (c.deviceExists) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "root opens a device without permission bits";
+        writeFile(device, "");
+        fs::permissions(device, fs::perms::none, fs::perm_options::replace);
+    }
+    setEnv("ZUMO_COM1", device.string());
+    writeFile(home() / "ONE.DAT", "12345\r\n");
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("ONE.DAT"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+
+    const std::string why = zumo::describePortFailure(1, device.string(), c.error);
+    ASSERT_NE(why.find(device.string()), std::string::npos) << why;
+    std::string logged = why, shown = why;
+    for (std::size_t at = logged.find('\n'); at != std::string::npos; at = logged.find('\n', at + 2))
+        logged.replace(at, 1, "\r\n");
+    EXPECT_NE(log().find("Ne morem odpreti COM vrat! (75)\r\n" + logged + "\r\n\r\n"), std::string::npos) << log();
+    EXPECT_NE(textLog(form).find("Ne morem odpreti COM vrat! (75)\n" + shown + "\n"), std::string::npos)
+        << textLog(form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PortFailure,
+                         ::testing::Values(PortFailureCase{"missing", false, ENOENT},
+                                           PortFailureCase{"no_permission", true, EACCES}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(TransferTest, TerminalRefusingABlockTenTimesShowsTheRefusalsAfterTheResult)
+{
+    writeFile(home() / "ONE.DAT", "12345\r\n");
+    NorvisimProcess &sim =
+        startTerminal({"--receive", terminalDir().string(), "--nak-block", "1:10", "--timeout", "10"});
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("ONE.DAT"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    sim.waitExit(std::chrono::seconds(20));
+    EXPECT_NE(log().find("NAK napaka posiljanja se je ponovila 10x!"), std::string::npos) << log();
+    EXPECT_NE(log().find("Komunikacijska napaka! (54)\r\nZavrnitve (NAK): poslane 0, prejete 10; "),
+              std::string::npos)
+        << log();
+    EXPECT_NE(textLog(form).find("Zavrnitve (NAK): poslane 0, prejete 10; "), std::string::npos) << textLog(form);
 }
 
 } // namespace

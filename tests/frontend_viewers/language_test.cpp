@@ -235,6 +235,51 @@ TEST(Placement, CentredOnTheScreen)
     EXPECT_EQ(corner.y() - screen.y(), (screen.height() - 200) / 2);
 }
 
+struct CentringCase {
+    const char *name;
+    QRect screen;
+    QSize window;
+    QPoint corner;
+};
+
+class Centring : public ::testing::TestWithParam<CentringCase> {};
+
+TEST_P(Centring, IsHalfTheScreenLessTheWindowBothWays)
+{
+    const CentringCase &c = GetParam();
+    EXPECT_EQ(centredPosition(c.screen, c.window), c.corner);
+}
+
+const CentringCase kCentringCases[] = {
+    {"wide_window_on_1280x1024", QRect(0, 0, 1280, 1024), QSize(846, 600), QPoint(217, 212)},
+    {"screen_right_of_another", QRect(1920, 0, 1280, 1024), QSize(846, 600), QPoint(2137, 212)},
+    {"screen_below_another", QRect(0, 1080, 1920, 1080), QSize(800, 480), QPoint(560, 1380)},
+    {"odd_difference_rounds_down", QRect(0, 0, 801, 601), QSize(100, 100), QPoint(350, 250)},
+    {"window_fills_the_screen", QRect(0, 0, 800, 600), QSize(800, 600), QPoint(0, 0)},
+    {"window_larger_than_the_screen", QRect(0, 0, 800, 600), QSize(846, 700), QPoint(-23, -50)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, Centring, ::testing::ValuesIn(kCentringCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Placement, HiddenWindowIsCentredByTheSizeItsLayoutWillGiveIt)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *wide = new QWidget;
+    wide->setMinimumSize(700, 50);
+    layout->addWidget(wide);
+    window.resize(300, 200); // smaller than the layout allows
+    const QRect screen = window.screen()->geometry();
+    const QPoint corner = centredOnScreen(window);
+    window.show();
+    EXPECT_GT(window.width(), 300);
+    // Before it is shown the frame is not known: the client size counts.
+    EXPECT_EQ(corner, centredPosition(screen, window.size()));
+    // Once shown, the frame counts too.
+    EXPECT_EQ(centredOnScreen(window), centredPosition(screen, window.frameGeometry().size()));
+}
+
 TEST(Placement, AgainstTheRightEdgeAboveTheBottom)
 {
     QWidget window;

@@ -3,14 +3,19 @@
 
 #include <zumo/version.h>
 
+#include "instructions_search.h"
 #include "language.h"
+#include "program_icon.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -18,6 +23,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
 
 namespace dalvex {
@@ -99,6 +105,31 @@ TEST_F(Viewers, LogShowsEachCrLfLineWithALineBreak)
     EXPECT_TRUE(area->isReadOnly());
     EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(area->font().fixedPitch());
+}
+
+TEST(ProgramIcon, IsTheCompiledInPictureAtEverySize)
+{
+    const QIcon icon = programIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 64, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    // The screen's frame of the picture, top left: #2f5d8a.
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    EXPECT_EQ(image.pixelColor(5, 11), QColor(0x2f, 0x5d, 0x8a));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST_F(Viewers, EveryViewerCarriesTheMainWindowsIcon)
+{
+    m_main->setWindowIcon(programIcon());
+    openLogViewer(m_main.get(), m_dir.path(), 0);
+    openInstructions(m_main.get(), m_dir.path(), 0);
+    openAbout(m_main.get());
+    for (const char *name : {"frmLOG", "frmNAVODILA", "frmAbout"}) {
+        QWidget *viewer = openViewer(QString::fromLatin1(name));
+        ASSERT_NE(viewer, nullptr) << name;
+        EXPECT_EQ(viewer->windowIcon().cacheKey(), programIcon().cacheKey()) << name;
+    }
 }
 
 TEST_F(Viewers, MissingLogShowsAnEmptyViewer)
@@ -212,13 +243,115 @@ TEST_F(Viewers, InstructionsKeepTheirLanguageUntilOpenedAgain)
     EXPECT_EQ(shownText(openViewer(QStringLiteral("frmNAVODILA"))), QStringLiteral("hrvatski\n"));
 }
 
-TEST_F(Viewers, MissingInstructionsShowAnEmptyViewer)
+struct MissingInstructionsCase {
+    const char *name;
+    int language;
+    const char *shownBeforeDirs;
+};
+
+class MissingInstructions : public Viewers, public ::testing::WithParamInterface<MissingInstructionsCase> {};
+
+TEST_P(MissingInstructions, SayWhereTheyWereLookedFor)
 {
-    openInstructions(m_main.get(), m_dir.path(), 1);
+    const MissingInstructionsCase &c = GetParam();
+    // The other language's file is there; it is not shown in its place.
+    writeFile(path(c.language == 1 ? "navodila.txt" : "upute.txt"), "druga\n");
+    const QStringList dirs{m_dir.path(), path("share")};
+    openInstructions(m_main.get(), dirs, c.language);
     QWidget *viewer = openViewer(QStringLiteral("frmNAVODILA"));
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_EQ(shownText(viewer), QString());
+    EXPECT_EQ(shownText(viewer), QString::fromLatin1(c.shownBeforeDirs) + m_dir.path() + QStringLiteral(", ")
+                                     + path("share") + QLatin1Char('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByLanguage, MissingInstructions,
+    ::testing::Values(MissingInstructionsCase{"slovenian", 0, "Datoteke navodila.txt ni bilo mogoce najti; iskano v: "},
+                      MissingInstructionsCase{"croatian", 1, "Datoteka upute.txt nije pronadena; trazeno u: "}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct SearchDirsCase {
+    const char *name;
+    const char *programDir;
+    const char *applicationDir;
+    const char *buildProgramDir;
+    const char *sourceDir;
+    QStringList expected;
+};
+
+class SearchDirs : public ::testing::TestWithParam<SearchDirsCase> {};
+
+TEST_P(SearchDirs, ProgramDirectoryThenProgramFolderThenShareThenSourceForABuildRun)
+{
+    const SearchDirsCase &c = GetParam();
+    EXPECT_EQ(instructionSearchDirs(QString::fromLatin1(c.programDir), QString::fromLatin1(c.applicationDir),
+                                    QString::fromLatin1(c.buildProgramDir), QString::fromLatin1(c.sourceDir)),
+              c.expected);
+}
+
+const SearchDirsCase kSearchDirsCases[] = {
+    {"installed", "/home/u/.local/share/Dalvex/", "/usr/bin", "/b/bin", "/s/frontend/resources",
+     {"/home/u/.local/share/Dalvex", "/usr/bin", "/usr/share/Dalvex"}},
+    {"build_tree_run", "/tmp/office/", "/b/bin", "/b/bin", "/s/frontend/resources",
+     {"/tmp/office", "/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
+    {"build_tree_run_in_its_own_folder", "/b/bin/", "/b/bin", "/b/bin/", "/s/frontend/resources",
+     {"/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
+    {"copy_of_the_build_elsewhere", "/opt/d/", "/opt/d", "/b/bin", "/s/frontend/resources",
+     {"/opt/d", "/opt/share/Dalvex"}},
+    {"no_build_tree_known", "/p/", "/usr/local/bin", "", "", {"/p", "/usr/local/bin", "/usr/local/share/Dalvex"}},
+    {"no_application", "/p/", "", "/b/bin", "/s/frontend/resources", {"/p"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SearchDirs, ::testing::ValuesIn(kSearchDirsCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Which of three folders holds the file decides which one is shown.
+struct FindCase {
+    const char *name;
+    int language;
+    std::array<const char *, 3> files; // per folder: the file written there, or nullptr
+    int foundIn;                        // -1: none
+};
+
+class FindInstructions : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindInstructions, FirstFolderHoldingTheLanguagesFileWins)
+{
+    const FindCase &c = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QStringList dirs;
+    for (int i = 0; i < 3; ++i) {
+        dirs << root.filePath(QStringLiteral("d%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(dirs.last()));
+        if (c.files[i])
+            writeFile(QDir(dirs.last()).filePath(QString::fromLatin1(c.files[i])), "x\n");
+    }
+    const QString expected = c.foundIn < 0 ? QString() : QDir(dirs[c.foundIn]).filePath(instructionsFileName(c.language));
+    EXPECT_EQ(findInstructionsFile(dirs, c.language), expected);
+}
+
+const FindCase kFindCases[] = {
+    {"program_directory_first", 0, {"navodila.txt", "navodila.txt", "navodila.txt"}, 0},
+    {"program_folder_next", 0, {nullptr, "navodila.txt", "navodila.txt"}, 1},
+    {"last_folder", 1, {nullptr, nullptr, "upute.txt"}, 2},
+    {"other_language_only", 1, {"navodila.txt", "navodila.txt", nullptr}, -1},
+    {"none", 0, {nullptr, nullptr, nullptr}, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FindInstructions, ::testing::ValuesIn(kFindCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(FindInstructionsFolder, AFolderOfTheFilesNameIsNotTheFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("a/navodila.txt")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("b")));
+    writeFile(root.filePath(QStringLiteral("b/navodila.txt")), "x\n");
+    EXPECT_EQ(findInstructionsFile({root.filePath(QStringLiteral("a")), root.filePath(QStringLiteral("b"))}, 0),
+              root.filePath(QStringLiteral("b/navodila.txt")));
 }
 
 TEST_F(Viewers, InstructionsExitShowsTheMainWindowButTheCloseControlDoesNot)

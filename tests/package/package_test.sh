@@ -4,15 +4,15 @@
 # with their debug symbols in the -dbgsym package, and the files Debian asks
 # for (copyright, changelog, compressed manual pages, a maintainer address,
 # the desktop entry in both languages) are there.
-# usage: package_test.sh BUILD_DIR
+# usage: package_test.sh CPACK BUILD_DIR
 set -euo pipefail
-build=$1
+cpack=$1 build=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/zumo-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "FAIL: cpack did not build the package" >&2
   exit 1

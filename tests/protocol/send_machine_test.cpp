@@ -203,6 +203,67 @@ Reply waitAfterTheHeaderThenSilence(TerminalState &)
     };
 }
 
+// The ID comes from the call's ACK, which has no check. A damaged ID shows
+// in the terminal's replies to the header; after two in a row under the same
+// other ID the header goes again under that ID, at most ten times, and only
+// before a reply with the ID was accepted. One damaged reply changes nothing.
+TEST_F(SendMachine, DamagedIdInTheCallsAnswerIsTakenFromTheTerminalsReplies)
+{
+    struct Case {
+        const char *name;
+        TerminalId answered;   // the ID in the call's ACK as the PC reads it
+        bool damagedFirstReply; // the first reply to the header reads as another ID
+        bool newIdEveryOtherReply; // replies to a header come under ever new IDs
+        int result;
+        int headers;
+    };
+    const Case cases[] = {
+        {"damaged", {0x01, 0x8F}, false, false, Er_NOERROR, 2},
+        {"intact", kTerminal, false, false, Er_NOERROR, 1},
+        {"reply damaged", kTerminal, true, false, Er_NOERROR, 2},
+        {"never the same", {0x01, 0x8F}, false, true, Er_SNDTIMEOUT, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        link = MemoryLink();
+        settings.terminalId = {0, 0};
+        int replies = 0;
+        bool damageNext = c.damagedFirstReply;
+        answer([&](MemoryLink &l, const Written &w) {
+            if (w.kind == Written::Kind::Control && w.code == ENQ && w.id == TerminalId{0, 0}) {
+                l.feed(control(ACK, c.answered));
+                return true;
+            }
+            if (c.newIdEveryOtherReply && w.kind != Written::Kind::Data) {
+                l.feed(control(NAK, {0x70, static_cast<std::uint8_t>(replies++ / 2)}));
+                return true;
+            }
+            if (damageNext && w.kind == Written::Kind::Header) {
+                damageNext = false;
+                l.feed(control(ACK, {0x93, 0x00}));
+                return true;
+            }
+            if (w.id != kTerminal) {
+                // Not this terminal's ID: a block goes unanswered, an enquiry
+                // gets the last reply under the terminal's own ID.
+                if (w.kind == Written::Kind::Control && w.code == ENQ)
+                    l.feed(control(NAK, kTerminal));
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(run(), c.result);
+        int headers = 0;
+        for (const auto &w : written())
+            headers += w.kind == Written::Kind::Header;
+        EXPECT_EQ(headers, c.headers);
+        if (c.result == Er_NOERROR) {
+            EXPECT_EQ(written().back().id, kTerminal);
+            EXPECT_EQ(dataBlocks(), 2);
+        }
+    }
+}
+
 Reply foreignAckForEveryEot(TerminalState &)
 {
     return [](MemoryLink &l, const Written &w) {

@@ -413,6 +413,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -- header variants ---------------------------------------------------------------
 
+// Replies the line lost or damaged: the terminal asks again (ENQ) or sends
+// the block again, and the PC's answer must let the transfer finish. Blocks
+// and enquiries that are not such a repeat keep their old treatment.
+struct LostReplyCase {
+    const char *name;
+    std::vector<Bytes> replies; // after the ACK of the call, one per PC write
+    int result;
+    Bytes codes;
+    std::string file;
+};
+
+class LostReplyTest : public UploadTest, public ::testing::WithParamInterface<LostReplyCase> {};
+
+TEST_P(LostReplyTest, TerminalAsksAgain)
+{
+    const LostReplyCase &c = GetParam();
+    first = control(protocol::ENQ, kOtherId);
+    replies = c.replies;
+
+    EXPECT_EQ(run(), c.result);
+    EXPECT_EQ(replyCodes(), c.codes);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), c.file);
+}
+
+const Bytes kOneRecordHeader = header("DATA.TXT    ", "00001" "01" "003");
+const Bytes kRecord = dataBlock(1, bytesOf("one"));
+
+std::vector<Bytes> tenRefusalsThenEnquiry()
+{
+    Bytes damaged = kRecord;
+    damaged.back() ^= 0x01;
+    std::vector<Bytes> r{kOneRecordHeader};
+    r.insert(r.end(), 10, damaged);
+    r.push_back(concat({control(protocol::ENQ), control(EOT)}));
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, LostReplyTest,
+    ::testing::Values(
+        // The ACK of the last record lost: the terminal's enquiry gets it again.
+        LostReplyCase{"LastRecordAckLost", {kOneRecordHeader, kRecord, control(protocol::ENQ), control(EOT)}, 0,
+                      {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
+        LostReplyCase{"EmptyFileHeaderAckLost",
+                      {header("DATA.TXT    ", "00000" "01" "003"), control(protocol::ENQ), control(EOT)}, 0,
+                      {ACK, ACK, ACK, ACK}, ""},
+        // The header's ACK lost: refused as "no block", the header comes again
+        // and is acknowledged again; the record is written once.
+        LostReplyCase{"HeaderAckLostThenEnquiry",
+                      {kOneRecordHeader, control(protocol::ENQ), kOneRecordHeader, kRecord, control(EOT)}, 0,
+                      {ACK, ACK, NAK, ACK, ACK, ACK}, "one\r\n"},
+        LostReplyCase{"HeaderSentAgainAtOnce", {kOneRecordHeader, kOneRecordHeader, kRecord, control(EOT)}, 0,
+                      {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
+        // Not a repeat: another header in the data phase stays unanswered,
+        // and so does an enquiry for another terminal after the last record.
+        LostReplyCase{"OtherHeaderInDataPhaseIgnored",
+                      {kOneRecordHeader, concat({header("OTHER.TXT   ", "00001" "01" "003"), kRecord}), control(EOT)},
+                      0, {ACK, ACK, ACK, ACK}, "one\r\n"},
+        LostReplyCase{"EnquiryForAnotherTerminalAtTheEndIgnored",
+                      {kOneRecordHeader, kRecord, concat({control(protocol::ENQ, kOtherId), control(EOT)})}, 0,
+                      {ACK, ACK, ACK, ACK}, "one\r\n"},
+        LostReplyCase{"EnquiryAfterTheTenthRefusalNotAcknowledged", tenRefusalsThenEnquiry(), engine::Er_RCVNAK,
+                      {ACK, ACK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, ACK}, ""}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 struct HeaderCase {
     const char *name;
     const char *nameField;

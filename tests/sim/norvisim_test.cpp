@@ -199,6 +199,31 @@ TEST_F(ReceiveTest, IgnoredEnqsGetNoAnswerUntilTheCountIsUsedUp)
     EXPECT_EQ(sim.count("tx "), 1);
 }
 
+// Replies lost on the line: the PC repeats its closing EOT until it has our
+// ACK; once records flow an enquiry under another ID (record bytes whose
+// block opener was damaged, or another terminal's) gets no answer.
+TEST_F(ReceiveTest, RepeatedClosingEotIsAckedAgainAndForeignEnquiriesAreNot)
+{
+    NorvisimProcess sim(receiveArgs({"--id", "258"}), work.path());
+    PcPort pc(sim.linkPath());
+    pc.write(control(ENQ, 0));
+    ASSERT_EQ(pc.read(4, kReply), control(ACK, 0x0102));
+    pc.write(wireBlock(SOH, 0x0102, headerBody("R.DAT", 1, "01004")));
+    ASSERT_EQ(pc.read(4, kReply), control(ACK, 0x0102));
+    pc.write(control(ENQ, 0x1003)); // not ours: unanswered
+    EXPECT_TRUE(pc.read(4, 300ms).empty());
+    pc.write(wireBlock(STX, 0x0102, dataBody(1, "AAAA")));
+    ASSERT_EQ(pc.read(4, kReply), control(ACK, 0x0102));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        pc.write(control(EOT, 0x0102));
+        EXPECT_EQ(pc.read(4, kReply), control(ACK, 0x0102));
+    }
+    EXPECT_EQ(sim.waitExit(5s), 0);
+    EXPECT_EQ(sim.count("tx ACK 0102"), 6);
+    EXPECT_EQ(readFile(inbox / "R.DAT"), "AAAA\r\n");
+}
+
 class SendTest : public ::testing::Test {
 protected:
     TempDir work;
@@ -258,6 +283,24 @@ TEST_F(SendTest, SendsEnqHeaderAndDataBlocksThenEot)
     EXPECT_EQ(sim.count("tx DATA 0102 "), 3);
 }
 
+TEST_F(SendTest, RefusalOfTheCallMeansTheLinkIsUp)
+{
+    // The PC refuses only after it has answered a call: its ACK was lost.
+    writeFile(work.path() / "data.txt", "AB\r\n");
+    NorvisimProcess sim({"--send", (work.path() / "data.txt").string(), "--fields", "2", "--timeout", "5"},
+                        work.path());
+    PcPort pc(sim.linkPath());
+    ASSERT_EQ(pc.read(4, kReply), control(ENQ, 0));
+    pc.write(control(NAK, 0x0099)); // not for us: still calling
+    ASSERT_EQ(pc.read(4, kReply), control(ENQ, 0));
+    pc.write(control(NAK, 0));
+    const std::optional<WireBlock> header = pc.readBlock(kReply);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->kind, SOH);
+    EXPECT_EQ(bodyOf(*header, 0).substr(0, 12), "DATA.TXT    ");
+    EXPECT_EQ(sim.count("tx ENQ 0000"), 2);
+}
+
 TEST_F(SendTest, ProgramFileRecordsArePaddedWithZerosAndTheHeaderHasNoFields)
 {
     writeFile(work.path() / "prog.pd3", "0123456789\r\n");
@@ -305,6 +348,8 @@ TEST_F(SendTest, NakAndBadCrcOnceLeadToTheSameBlockBeingResent)
     const std::optional<WireBlock> second = pc.readBlock(kReply);
     ASSERT_TRUE(second);
     EXPECT_EQ(bodyOf(*second, 0), "00002two");
+    pc.write(control(EOT, 0x0600)); // not our ID: a damaged ACK, not the PC's EOT
+    EXPECT_TRUE(pc.read(4, 300ms).empty());
     pc.write(control(EOT, 0)); // the PC gives up: the terminal answers EOT
     EXPECT_EQ(pc.read(4, kReply), control(EOT, 0));
     EXPECT_EQ(sim.waitExit(5s), 1);

@@ -52,6 +52,8 @@ def one(args, direction, i):
         make_file(src, records, length, rnd.random())
         faults = ["--corrupt", str(args.corrupt), "--drop", str(args.drop), "--insert", str(args.insert),
                   "--seed", str(rnd.getrandbits(31)), "--timeout", "10"]
+        if args.keep:
+            faults += ["--trace", os.path.join(work, "norvisim.trace")]
         link = os.path.join(work, "com1")
         existing = direction == "recv" and i % 2 == 0
         target = os.path.join(pc, "DATA.TXT")
@@ -71,10 +73,16 @@ def one(args, direction, i):
             sim.wait()
             return "norvisim-failed-to-start", ["norvisim did not start: %s" % sim.stdout.read().decode(errors="replace")]
         bad = []
+        env = dict(os.environ, ZUMO_COM1=link)
+        if args.keep:
+            env["ZUMO_TRACE"] = "1"
         try:
-            z = subprocess.run(cmd, cwd=pc, env=dict(os.environ, ZUMO_COM1=link), capture_output=True,
+            z = subprocess.run(cmd, cwd=pc, env=env, capture_output=True,
                                timeout=args.limit)
             rc, name = z.returncode, z.stdout.decode(errors="replace").strip()
+            if args.keep:
+                with open(os.path.join(work, "zumow.out"), "wb") as f:
+                    f.write(z.stdout + z.stderr)
         except subprocess.TimeoutExpired:
             rc, name = None, "HANG"
             bad.append("zumow did not end within %d s" % args.limit)
@@ -108,7 +116,7 @@ def one(args, direction, i):
                 if extra:
                     bad.append("failed transfer left %s" % extra)
         outcome = "delivered" if rc == 0 else ("hang" if rc is None else name or "rc%d" % rc)
-        if bad and args.keep:
+        if (bad or rc != 0) and args.keep:
             keep = os.path.join(args.keep, "%s-%d" % (direction, i))
             shutil.copytree(work, keep, dirs_exist_ok=True)
         return outcome, [f"{direction} #{i} ({records} records): {b}" for b in bad]
@@ -128,7 +136,8 @@ def main():
     ap.add_argument("--time-out", type=int, default=3, help="engine time-out +L in seconds (default 3)")
     ap.add_argument("--limit", type=int, default=300, help="seconds before a transfer counts as hung")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("--keep", help="copy the work directory of each violation here")
+    ap.add_argument("--keep", help="copy the work directory (with both ends' traces) of each violation "
+                    "and each undelivered transfer here")
     args = ap.parse_args()
     args.zumow = os.path.join(args.bin, "zumow")
     args.norvisim = os.path.join(args.bin, "norvisim")

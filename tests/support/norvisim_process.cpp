@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,37 @@ bool NorvisimProcess::waitForOutput(std::string_view text, std::chrono::millisec
         pollfd fd{m_out, POLLIN, 0};
         poll(&fd, 1, msLeft(deadline));
     }
+}
+
+bool NorvisimProcess::waitForTrace(std::string_view tracePrefix, std::chrono::milliseconds timeout) const
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    // The directory is watched, not the file: the trace may not exist yet.
+    // The watch is set before the first look, so no line can slip between.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return false;
+    if (inotify_add_watch(watch, m_tracePath.parent_path().c_str(), IN_CREATE | IN_MODIFY) < 0) {
+        close(watch);
+        return false;
+    }
+    bool found = false;
+    for (;;) {
+        if (count(tracePrefix) > 0) {
+            found = true;
+            break;
+        }
+        if (Clock::now() >= deadline)
+            break;
+        pollfd fd{watch, POLLIN, 0};
+        if (poll(&fd, 1, msLeft(deadline)) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    close(watch);
+    return found;
 }
 
 std::vector<std::string> NorvisimProcess::trace() const

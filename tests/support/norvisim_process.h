@@ -47,6 +47,9 @@ public:
 
     std::vector<std::string> trace() const;
     int count(std::string_view tracePrefix) const;
+    // Waits until a trace line starts with `tracePrefix` or the time is up;
+    // true if one does. Woken by changes to the trace, never by a timer tick.
+    bool waitForTrace(std::string_view tracePrefix, std::chrono::milliseconds timeout) const;
 
 private:
     void drain(int waitMs);

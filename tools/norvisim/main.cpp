@@ -281,6 +281,9 @@ int main(int argc, char **argv)
         if (Line::stopRequested() || line.failed())
             break;
     }
+    // The PC waits half a second for each reply before it repeats its EOT.
+    if (allOk && options.role == Role::Receive && !Line::stopRequested())
+        terminal.answerRepeatedEot(std::chrono::milliseconds(1200));
     line.letPeerRead(std::chrono::seconds(2));
     trace.line("line in " + std::to_string(line.bytesIn()) + " out " + std::to_string(line.bytesOut()));
     cleanup(ep);

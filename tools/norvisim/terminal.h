@@ -47,6 +47,10 @@ public:
 
     Outcome receiveOne();
     Outcome sendOne(const SendFile &file);
+    // After a received file was closed with our ACK: the PC repeats its EOT
+    // while that ACK is lost on the line, so answer every repeat until the
+    // line has been quiet for `quiet`.
+    void answerRepeatedEot(Clock::duration quiet);
 
 private:
     std::uint16_t replyId() const;
@@ -58,6 +62,7 @@ private:
     Trace &m_trace;
     std::array<std::uint8_t, 4> m_lastReply{};
     bool m_haveReply = false;
+    bool m_finalAcked = false; // the last transfer ended with our ACK of the PC's EOT
 };
 
 const char *controlName(std::uint8_t code);

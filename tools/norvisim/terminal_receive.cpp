@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 namespace norvisim {
@@ -134,6 +135,7 @@ Outcome Terminal::receiveOne()
     long nakFaults = 0;
     bool blockBegun = false; // a block started since the last reply
     m_haveReply = false;
+    const bool finalAcked = std::exchange(m_finalAcked, false);
     const auto timeout = std::chrono::seconds(m_options.timeoutSeconds);
     Clock::time_point lastByte{};
     const std::uint16_t acceptedIds[2] = {m_options.id, replyId()};
@@ -336,6 +338,15 @@ Outcome Terminal::receiveOne()
         }
         if (m.kind == Message::Kind::Control) {
             m_trace.line(std::string("rx ") + controlName(m.code) + " " + hexId(m.id));
+            const bool records = phase == Phase::Data || phase == Phase::Final || phase == Phase::Closing;
+            if (records && m.id != acceptedIds[0] && m.id != acceptedIds[1]) {
+                // Once records flow the PC calls us by our ID; anything else
+                // is another terminal's, or record bytes whose block opener
+                // the line damaged: answering would acknowledge a lost
+                // block. Before the header it may be the PC that took a
+                // damaged ID from our ACK, and our answer shows the right one.
+                continue;
+            }
             if (m.code == ENQ) {
                 ++enqCount;
                 if (phase == Phase::Mute || enqCount <= m_options.ignoreEnq)
@@ -353,8 +364,14 @@ Outcome Terminal::receiveOne()
                     m_line.write(m_lastReply);
                 }
             } else if (m.code == EOT) {
-                if (phase == Phase::Contact)
-                    continue; // left over from an earlier transfer
+                if (phase == Phase::Contact) {
+                    // Left over from an earlier transfer; if that one ended
+                    // with our ACK, the PC repeats its EOT because the ACK
+                    // was lost: give it again.
+                    if (finalAcked)
+                        reply(ACK);
+                    continue;
+                }
                 if (phase == Phase::Mute)
                     return fail(failReason);
                 if (phase == Phase::Final) {
@@ -366,6 +383,7 @@ Outcome Terminal::receiveOne()
                             ;
                     } else {
                         reply(ACK);
+                        m_finalAcked = true;
                     }
                     if (!written)
                         return fail("write-error");
@@ -390,6 +408,26 @@ Outcome Terminal::receiveOne()
             onHeader(m);
         else
             onData(m);
+    }
+}
+
+void Terminal::answerRepeatedEot(Clock::duration quiet)
+{
+    if (!m_finalAcked)
+        return;
+    const std::uint16_t acceptedIds[2] = {m_options.id, replyId()};
+    WireParser parser;
+    Clock::time_point deadline = Clock::now() + quiet;
+    while (const std::optional<std::uint8_t> byte = m_line.readByte(deadline)) {
+        const std::optional<Message> m = parser.feed(*byte);
+        if (!m || m->kind != Message::Kind::Control || m->code != EOT)
+            continue;
+        if (m->id != acceptedIds[0] && m->id != acceptedIds[1])
+            continue;
+        m_line.awaitArrival();
+        m_trace.line("rx EOT " + hexId(m->id));
+        sendControl(ACK, replyId());
+        deadline = Clock::now() + quiet;
     }
 }
 

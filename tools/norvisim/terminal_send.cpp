@@ -166,7 +166,9 @@ Outcome Terminal::sendOne(const SendFile &file)
                     return fail(lostReason());
                 break;
             }
-            linked = m->code == ACK && m->id == id;
+            // The PC refuses only after it has answered a call, so its NAK
+            // means our call got through and its ACK was lost on the line.
+            linked = (m->code == ACK || m->code == NAK) && m->id == id;
         }
     }
 
@@ -232,8 +234,11 @@ Outcome Terminal::sendOne(const SendFile &file)
                 sendControl(ENQ, id);
                 continue;
             }
-            if (m->id != id && m->code != EOT)
-                continue; // not for this terminal
+            // Not for this terminal, or the line made it up (a byte
+            // inserted after DLE reads as DLE EOT with the ACK's bytes as
+            // its ID): the PC's EOT carries our ID like its other replies.
+            if (m->id != id)
+                continue;
             switch (m->code) {
             case ACK:
                 return {};

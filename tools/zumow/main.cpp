@@ -3,9 +3,10 @@
 // Joins its arguments into one option string (an argument holding a blank or
 // tab is put in double quotes), runs the transfer, prints the transferred
 // file's name on success or the result code's name on failure, and exits
-// with the result code.
+// with the result code. With --json first, stdout carries instead one JSON
+// object with the run's report (json_report.h).
+#include "json_report.h"
 #include "options.h"
-#include "port/termios_link.h"
 #include "result.h"
 #include "settings.h"
 #include "zumow32d.h"
@@ -13,16 +14,17 @@
 #include "zumo/port_failure.h"
 #include "zumo/version.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
+const char kUsageLine[] = "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n";
+
 const char kUsage[] =
-    "usage: zumow [OPTION]... FILE (+R|-R)\n"
+    "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
     "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
@@ -37,19 +39,19 @@ const char kUsage[] =
     "  +V0/+V1/+V2  no progress / counter / bar on a terminal\n"
     "  +I\"lib\"    infrared adapter library\n"
     "  FILE       the PC file; when receiving, (file) takes the terminal's name\n"
+    "  --json     (first) print the run's report as one JSON object instead\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
     "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
     "the transfer.\n"
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
-std::string joinArguments(int argc, char **argv)
+std::string joinArguments(const std::vector<const char *> &args)
 {
     std::string options;
-    for (int i = 1; i < argc; ++i) {
+    for (const char *arg : args) {
         if (!options.empty())
             options += ' ';
-        const char *arg = argv[i];
         if (std::strpbrk(arg, " \t") != nullptr) {
             options += '"';
             options += arg;
@@ -61,19 +63,26 @@ std::string joinArguments(int argc, char **argv)
     return options;
 }
 
-// Says why the port would not open; the engine only answers 75.
-void explainPortFailure(const std::string &options)
+// The port the option string names, for the words of the explanation; why
+// it failed comes from the engine.
+unsigned portNumberOf(const std::string &options)
 {
     zumo::engine::TransferSettings settings;
     zumo::engine::parseOptionString(options, settings);
-    const std::string device = zumo::port::devicePathForPort(settings.portNumber);
-    int err = EBUSY;
-    if (::access(device.c_str(), F_OK) != 0)
-        err = ENOENT;
-    else if (::access(device.c_str(), R_OK | W_OK) != 0)
-        err = errno;
-    const std::string text = zumo::describePortFailure(settings.portNumber, device, err);
-    std::fprintf(stderr, "zumow: %s\n", text.c_str());
+    return settings.portNumber;
+}
+
+void printLines(const std::string &text)
+{
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = text.find('\n', from);
+        const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        std::fprintf(stderr, "zumow: %s\n", line.c_str());
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
 }
 
 } // namespace
@@ -90,19 +99,35 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const std::string options = joinArguments(argc, argv);
+    std::vector<const char *> args(argv + 1, argv + argc);
+    const bool json = !args.empty() && std::strcmp(args.front(), "--json") == 0;
+    if (json)
+        args.erase(args.begin());
+    if (args.empty()) {
+        std::fputs(kUsageLine, stderr);
+        return zumo::engine::Er_OPTION;
+    }
+
+    const std::string options = joinArguments(args);
     char result[100] = {};
     const int code = ExecZumo(nullptr, options.c_str(), result);
-    if (code == 0) {
-        std::printf("%s\n", result);
-        return 0;
-    }
+    ZumoRunReport report{};
+    GetZumoRunReport(&report, sizeof report);
+    std::string portError;
+    if (code == zumo::engine::Er_COMOPEN)
+        portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
+
     const char *name = zumo::engine::resultName(code);
+    if (json)
+        std::printf("%s\n", zumow::jsonReport(report, portError).c_str());
+    else
+        std::printf("%s\n", code == 0 ? result : name != nullptr ? name : "unknown");
+    if (code == 0)
+        return 0;
     const char *text = zumo::engine::resultText(code);
-    std::printf("%s\n", name != nullptr ? name : "unknown");
     std::fprintf(stderr, "zumow: %s (%d): %s\n", name != nullptr ? name : "unknown", code,
                  text != nullptr ? text : "unknown result");
-    if (code == zumo::engine::Er_COMOPEN)
-        explainPortFailure(options);
+    if (!portError.empty())
+        printLines(portError);
     return code;
 }

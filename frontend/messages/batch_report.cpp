@@ -1,0 +1,22 @@
+#include "batch_report.h"
+
+#include "result.h"
+
+namespace dalvex {
+
+QString batchResultLine(const QString &stamp, int code, const QString &file, const QString &heading,
+                        const QString &details)
+{
+    const char *name = zumo::engine::resultName(code);
+    QString meaning = heading;
+    // The details open with the file, or with a reason line before it.
+    const QString first = details.section(QStringLiteral("\r\n"), 0, 0);
+    if (!first.isEmpty() && !first.startsWith(QLatin1String("Datoteka: ")))
+        meaning += QLatin1Char(' ') + first;
+    return QStringLiteral("Dalvex: %1 %2 %3 %4: %5")
+        .arg(stamp)
+        .arg(code)
+        .arg(name ? QString::fromLatin1(name) : QStringLiteral("-"), file, meaning.simplified());
+}
+
+} // namespace dalvex

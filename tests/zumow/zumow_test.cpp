@@ -1,0 +1,437 @@
+// zumow from the outside: usage, the failure path (Er_ name, exit status,
+// port hints), --json parsed by a real JSON reader, and ZUMO_TRACE.
+#include "norvisim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace zumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNobody = 65534;
+
+struct Outcome {
+    int status = -1; // exit status, -1 when it did not exit by itself in time
+    std::string out;
+    std::string err;
+};
+
+// The environment without any ZUMO_ variable, plus `extra` ("NAME=value").
+std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "ZUMO_", 5) != 0)
+            env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// Runs zumow in `dir` with `args`; killed and reported as -1 after 30 s.
+Outcome runZumow(const fs::path &dir, const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
+                 bool asNobody = false)
+{
+    const fs::path outPath = dir / "zumow.stdout";
+    const fs::path errPath = dir / "zumow.stderr";
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<std::string> argStore{ZUMOW_PATH};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore = environmentWith(extraEnv);
+    std::vector<char *> envp;
+    for (std::string &e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Outcome outcome;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(125);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    if (pid < 0)
+        return outcome;
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd p{pidFd, POLLIN, 0};
+    if (pidFd < 0 || ::poll(&p, 1, 30000) != 1)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (pidFd >= 0)
+        ::close(pidFd);
+    outcome.status = WIFEXITED(status) && p.revents != 0 ? WEXITSTATUS(status) : -1;
+    outcome.out = readFile(outPath);
+    outcome.err = readFile(errPath);
+    return outcome;
+}
+
+class ZumowProgram : public testing::Test {
+protected:
+    const fs::path &dir() const { return m_tmp.path(); }
+    TempDir m_tmp;
+};
+
+// -- usage -----------------------------------------------------------------
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase &row, std::ostream *os) { *os << row.name; }
+
+class ZumowUsage : public ZumowProgram, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ZumowUsage, NoOptionStringGivesAUsageLineAndTheOptionCode)
+{
+    const Outcome r = runZumow(dir(), GetParam().args, {});
+    EXPECT_EQ(r.status, 9) << "Er_OPTION";
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n");
+}
+
+const UsageCase kUsageCases[] = {
+    {"no_arguments", {}},
+    {"json_alone", {"--json"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZumowUsage, testing::ValuesIn(kUsageCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// -- the failure path ------------------------------------------------------
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *device; // ZUMO_COM4 under the test directory ("" for none)
+    int code;
+    std::string stdoutText;
+    std::vector<std::string> stderrLines; // "@" stands for the device path
+};
+
+void PrintTo(const FailureCase &row, std::ostream *os) { *os << row.name; }
+
+class ZumowFailure : public ZumowProgram, public testing::WithParamInterface<FailureCase> {};
+
+std::string withDevice(std::string text, const std::string &device)
+{
+    if (const auto at = text.find('@'); at != std::string::npos)
+        text.replace(at, 1, device);
+    return text;
+}
+
+TEST_P(ZumowFailure, PrintsTheNameAndExitsWithTheCode)
+{
+    const FailureCase &c = GetParam();
+    writeFile(dir() / "DATA.TXT", "ABCDE\r\n");
+    const std::string device = (dir() / c.device).string();
+    std::vector<std::string> env;
+    if (*c.device != '\0')
+        env.push_back("ZUMO_COM4=" + device);
+
+    // A device held by another program: a pty with its lock taken.
+    int master = -1;
+    int holder = -1;
+    if (std::string(c.device) == "held") {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        fs::create_symlink(::ptsname(master), device);
+        holder = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+
+    const Outcome r = runZumow(dir(), c.args, env);
+    EXPECT_EQ(r.status, c.code);
+    EXPECT_EQ(r.out, c.stdoutText);
+    std::string expected;
+    for (const std::string &line : c.stderrLines)
+        expected += withDevice(line, device) + "\n";
+    EXPECT_EQ(r.err, expected);
+    if (holder >= 0)
+        ::close(holder);
+    if (master >= 0)
+        ::close(master);
+}
+
+const FailureCase kFailureCases[] = {
+    {"unknown_option", {"+Z", "DATA.TXT"}, "", 9, "Er_OPTION\n",
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid"}},
+    {"file_to_send_missing", {"+F5", "NOSUCH.TXT"}, "", 1, "Er_NOFILE\n",
+     {"zumow: Er_NOFILE (1): the file to send cannot be opened"}},
+    {"device_missing", {"+p4", "+F5", "DATA.TXT"}, "none", 75, "Er_COMOPEN\n",
+     {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
+      "zumow: @ (port 4) does not exist; set ZUMO_COM4 to the terminal's device, for example a name under "
+      "/dev/serial/by-id/"}},
+    {"device_in_use", {"+p4", "+F5", "DATA.TXT"}, "held", 75, "Er_COMOPEN\n",
+     {"zumow: Er_COMOPEN (75): the serial port cannot be opened", "zumow: @ is in use by another program"}},
+    {"port_zero", {"+p0", "+F5", "DATA.TXT"}, "", 75, "Er_COMOPEN\n",
+     {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
+      "zumow: port 0 cannot be opened; ports are numbered from 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZumowFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A device the user may not open: the hint names its group and the remedy.
+// Root opens anything, so as root the run drops to nobody.
+TEST_F(ZumowProgram, DeviceWithoutPermissionNamesItsGroup)
+{
+    writeFile(dir() / "DATA.TXT", "ABCDE\r\n");
+    const fs::path device = dir() / "tty";
+    writeFile(device, "");
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(device.c_str(), root ? 0600 : 0000), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    const struct group *owner = ::getgrgid(st.st_gid);
+    if (owner == nullptr)
+        GTEST_SKIP() << "the device's group has no name";
+    const std::string group = owner->gr_name;
+
+    const Outcome r = runZumow(dir(), {"+p4", "+F5", "DATA.TXT"}, {"ZUMO_COM4=" + device.string()}, root);
+    if (root && r.status == 126)
+        GTEST_SKIP() << "cannot run as nobody here";
+    if (root && r.status == 127)
+        GTEST_SKIP() << "nobody cannot run " ZUMOW_PATH;
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(r.out, "Er_COMOPEN\n");
+    EXPECT_EQ(r.err, "zumow: Er_COMOPEN (75): the serial port cannot be opened\n"
+                     "zumow: no permission to use " + device.string() + "; it belongs to group " + group +
+                         ": add yourself to it (sudo usermod -aG " + group + " $USER) and log in again\n");
+}
+
+// -- ZUMO_TRACE --------------------------------------------------------------
+
+struct TraceCase {
+    const char *name;
+    std::vector<std::string> env;
+    bool traced;
+};
+
+void PrintTo(const TraceCase &row, std::ostream *os) { *os << row.name; }
+
+class ZumowTrace : public ZumowProgram, public testing::WithParamInterface<TraceCase> {};
+
+TEST_P(ZumowTrace, TracesToStandardErrorOnlyWhenAsked)
+{
+    writeFile(dir() / "DATA.TXT", "ABCDE\r\n");
+    std::vector<std::string> env = GetParam().env;
+    env.push_back("ZUMO_COM4=" + (dir() / "none").string());
+    const Outcome r = runZumow(dir(), {"+p4", "+F5", "DATA.TXT"}, env);
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(r.out, "Er_COMOPEN\n") << "the trace never goes to standard output";
+    const bool optionsTraced = r.err.find("zumo: options: 0 (Er_NOERROR)\n") != std::string::npos;
+    const bool portTraced = r.err.find("zumo: port 4 (" + (dir() / "none").string() + ") at 9600: 75") != std::string::npos;
+    EXPECT_EQ(optionsTraced, GetParam().traced) << r.err;
+    EXPECT_EQ(portTraced, GetParam().traced) << r.err;
+    if (!GetParam().traced) {
+        EXPECT_EQ(r.err.find("zumo: "), std::string::npos) << r.err;
+    }
+}
+
+const TraceCase kTraceCases[] = {
+    {"set", {"ZUMO_TRACE=1"}, true},
+    {"unset", {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZumowTrace, testing::ValuesIn(kTraceCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// -- --json ------------------------------------------------------------------
+
+// The object as a real JSON reader sees it: each key with its value
+// re-encoded by that reader (strings as ASCII JSON), in the order written.
+std::vector<std::pair<std::string, std::string>> parsedJson(const fs::path &file)
+{
+    const std::string command = "python3 -c 'import json, sys\n"
+                                "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+                                "for k, v in d.items(): print(k + \"\\t\" + json.dumps(v))' \"" +
+                                file.string() + "\"";
+    std::vector<std::pair<std::string, std::string>> fields;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return fields;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const auto tab = text.find('\t');
+        if (tab != std::string::npos)
+            fields.emplace_back(text.substr(0, tab), text.substr(tab + 1));
+    }
+    if (::pclose(pipe) != 0)
+        fields.clear(); // not JSON
+    return fields;
+}
+
+std::map<std::string, std::string> asMap(const std::vector<std::pair<std::string, std::string>> &fields)
+{
+    return {fields.begin(), fields.end()};
+}
+
+const std::vector<std::string> kReportKeys = {
+    "code", "name", "meaning", "direction", "pc_file", "terminal_name", "records", "blocks_sent",
+    "blocks_received", "refusals_sent", "refusals_received", "timeouts", "enquiries", "bytes_sent",
+    "bytes_received", "seconds"};
+
+std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>> &fields)
+{
+    std::vector<std::string> keys;
+    for (const auto &f : fields)
+        keys.push_back(f.first);
+    return keys;
+}
+
+bool havePython()
+{
+    return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
+}
+
+struct JsonRunCase {
+    const char *name;
+    std::vector<std::string> terminalArgs; // norvisim receiving, or sending when it names --send
+    std::vector<std::string> zumowArgs;
+    int code;
+    std::map<std::string, std::string> exact; // JSON-encoded values
+    std::vector<std::string> positive;        // keys whose number must be above 0
+};
+
+void PrintTo(const JsonRunCase &row, std::ostream *os) { *os << row.name; }
+
+class ZumowJson : public ZumowProgram, public testing::WithParamInterface<JsonRunCase> {};
+
+TEST_P(ZumowJson, OneObjectWithTheRunsReport)
+{
+    if (!havePython())
+        GTEST_SKIP() << "python3 is needed to read the JSON";
+    const JsonRunCase &c = GetParam();
+    fs::create_directories(dir() / "terminal");
+    writeFile(dir() / "DATA.TXT", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n");
+    std::string long20;
+    for (int i = 0; i < 40; ++i)
+        long20 += "0123456789ABCDEFGHIJ\r\n";
+    writeFile(dir() / "terminal" / "LONG.TXT", long20);
+    std::vector<std::string> simArgs = c.terminalArgs;
+    for (std::string &a : simArgs)
+        if (a == "@terminal")
+            a = (dir() / "terminal").string();
+        else if (a == "@long")
+            a = (dir() / "terminal" / "LONG.TXT").string();
+    NorvisimProcess sim(simArgs, dir());
+
+    const Outcome r = runZumow(dir(), c.zumowArgs, {"ZUMO_COM1=" + sim.linkPath().string()});
+    sim.waitExit(std::chrono::seconds(20));
+    EXPECT_EQ(r.status, c.code);
+    writeFile(dir() / "report.json", r.out);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one object on one line: " << r.out;
+    const auto fields = parsedJson(dir() / "report.json");
+    ASSERT_FALSE(fields.empty()) << "not JSON: " << r.out;
+    EXPECT_EQ(keysOf(fields), kReportKeys);
+    const auto values = asMap(fields);
+    EXPECT_EQ(values.at("code"), std::to_string(c.code));
+    for (const auto &[key, value] : c.exact)
+        EXPECT_EQ(values.at(key), value) << key;
+    for (const std::string &key : c.positive)
+        EXPECT_GT(std::stoull(values.at(key)), 0u) << key;
+}
+
+const JsonRunCase kJsonRuns[] = {
+    {"clean_send",
+     {"--receive", "@terminal"},
+     {"--json", "+p1", "+F5", "DATA.TXT"},
+     0,
+     {{"name", "\"Er_NOERROR\""}, {"direction", "\"send\""}, {"pc_file", "\"DATA.TXT\""},
+      {"terminal_name", "\"DATA.TXT\""}, {"records", "3"}, {"blocks_sent", "4"}, {"refusals_received", "0"},
+      {"timeouts", "0"}},
+     {"enquiries", "bytes_sent", "bytes_received"}},
+    {"nak_block_send",
+     {"--receive", "@terminal", "--nak-block", "1:2"},
+     {"--json", "+p1", "+F5", "DATA.TXT"},
+     0,
+     {{"records", "3"}, {"blocks_sent", "6"}, {"refusals_received", "2"}, {"refusals_sent", "0"}},
+     {}},
+    {"corrupt_line_receive",
+     {"--send", "@long", "--fields", "20", "--corrupt", "0.004", "--seed", "11"},
+     {"--json", "+p1", "+R", "(file)"},
+     0,
+     {{"direction", "\"receive\""}, {"pc_file", "\"LONG.TXT\""}, {"terminal_name", "\"LONG.TXT\""},
+      {"records", "40"}},
+     {"refusals_sent"}},
+    {"silent_terminal",
+     {"--receive", "@terminal", "--silent"},
+     {"--json", "+p1", "+L1", "+F5", "DATA.TXT"},
+     52,
+     {{"name", "\"Er_SNDTIMEOUT\""}, {"records", "0"}, {"blocks_sent", "0"}},
+     {"timeouts", "enquiries"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZumowJson, testing::ValuesIn(kJsonRuns),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A port failure adds the device and the explanation; strings from the
+// environment and the command line come out escaped and still parse.
+TEST_F(ZumowProgram, JsonPortFailureEscapesWhatItWasGiven)
+{
+    if (!havePython())
+        GTEST_SKIP() << "python3 is needed to read the JSON";
+    const std::string device = dir().string() + "/q\"b\\s\x01\xff";
+    const std::string pcDir = dir().string() + "/tab\there/";
+    const Outcome r = runZumow(dir(), {"--json", "+p2", "+R", pcDir + "X.TXT"}, {"ZUMO_COM2=" + device});
+    EXPECT_EQ(r.status, 75);
+    writeFile(dir() / "report.json", r.out);
+    const auto fields = parsedJson(dir() / "report.json");
+    ASSERT_FALSE(fields.empty()) << "not JSON: " << r.out;
+    std::vector<std::string> keys = kReportKeys;
+    keys.insert(keys.end(), {"port_device", "port_error"});
+    EXPECT_EQ(keysOf(fields), keys);
+    const auto values = asMap(fields);
+    EXPECT_EQ(values.at("name"), "\"Er_COMOPEN\"");
+    EXPECT_EQ(values.at("direction"), "\"receive\"");
+    EXPECT_EQ(values.at("pc_file"), "\"" + dir().string() + "/tab\\there/X.TXT\"");
+    const std::string encodedDevice = dir().string() + "/q\\\"b\\\\s\\u0001\\u00ff";
+    EXPECT_EQ(values.at("port_device"), "\"" + encodedDevice + "\"");
+    EXPECT_EQ(values.at("port_error"), "\"" + encodedDevice +
+                                           " (port 2) does not exist; set ZUMO_COM2 to the terminal's device, for "
+                                           "example a name under /dev/serial/by-id/\"");
+}
+
+} // namespace
+} // namespace zumo::test
