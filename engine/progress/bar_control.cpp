@@ -1,4 +1,5 @@
 #include "bar_control.h"
+#include "progress_text.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -15,8 +16,15 @@ void BarControl::setValues(ProgressValues values)
 {
     if (values == m_values)
         return;
+    // One record of many seldom moves the bar by a pixel or the percentage
+    // by a tenth: paint only when what is drawn changes.
+    const Percent was = percentOf(m_values);
+    const Percent now = percentOf(values);
+    const bool drawnChanges = filledWidth(width(), values) != filledWidth(width(), m_values) ||
+                              was.whole != now.whole || was.tenths != now.tenths;
     m_values = values;
-    update();
+    if (drawnChanges)
+        update();
 }
 
 void BarControl::paintEvent(QPaintEvent *)

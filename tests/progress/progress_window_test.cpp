@@ -414,5 +414,44 @@ TEST_F(Window, BarKeepsItsValuesForEveryPaint)
     EXPECT_TRUE(isColour(first.pixel(0, 0), kBarTextBlue));
 }
 
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(Window, BarPaintsOnlyWhenWhatIsDrawnChanges)
+{
+    struct Step {
+        unsigned current;
+        long total;
+        bool paints;
+    };
+    // At 10,000 records one record moves neither a pixel nor a tenth of a
+    // percent; ten records move the tenth.
+    const Step steps[] = {{1, 10000, false}, {2, 10000, false}, {10, 10000, true},
+                          {11, 10000, false}, {10000, 10000, true}};
+    auto view = create(withKind(2));
+    QDialog *dialog = onlyWindow();
+    ASSERT_NE(dialog, nullptr);
+    auto *bar = dialog->findChild<BarControl *>(QStringLiteral("bar"));
+    ASSERT_NE(bar, nullptr);
+    view->pump();
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.current);
+        counter.paints = 0;
+        view->updateProgress(s.current, s.total);
+        view->pump();
+        EXPECT_EQ(counter.paints > 0, s.paints);
+        EXPECT_EQ(bar->values(), (ProgressValues{static_cast<std::uint16_t>(s.current), static_cast<std::int32_t>(s.total)}));
+    }
+}
+
 } // namespace
 } // namespace zumo::progress
