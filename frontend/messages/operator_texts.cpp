@@ -59,6 +59,11 @@ Texts textsOf(Text text)
     case Text::ViewerExitMenu: return {"&Izhod", "&Izlaz"};
     case Text::AboutVersionLabel: return {"Verzija ", nullptr};
     case Text::AboutSubtitle: return {"PC <-> Norvi", nullptr};
+    case Text::RefusedTerminalName:
+        return {"Zavrnjeno ime datoteke s terminala: ", "Odbijeno ime datoteke s terminala: "};
+    case Text::RefusalsAndTimeouts:
+        return {"Zavrnitve (NAK): poslane %1, prejete %2; pretecenih cakanj: %3",
+                "Odbijanja (NAK): poslano %1, primljeno %2; isteklih cekanja: %3"};
     }
     return {"", nullptr};
 }

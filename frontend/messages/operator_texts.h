@@ -63,6 +63,9 @@ enum class Text {
     ViewerExitMenu,
     AboutVersionLabel,           // followed by the program's version
     AboutSubtitle,
+    // Notes below a failed transfer's result, from the engine's report.
+    RefusedTerminalName,         // followed by the name
+    RefusalsAndTimeouts,         // %1 refusals sent, %2 received, %3 time-outs
 };
 
 QString operatorText(Text text, int language);

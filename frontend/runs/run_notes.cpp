@@ -1,5 +1,7 @@
 #include "run_notes.h"
 
+#include "operator_texts.h"
+
 #include "zumow32d.h"
 
 #include "zumo/port_failure.h"
@@ -43,15 +45,11 @@ QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port,
     }
     if (code == kWrongFile && report.direction == kReceiving && report.terminal_name[0] != '\0') {
         const QString name = fieldText(report.terminal_name);
-        notes << (language == 1 ? QStringLiteral("Odbijeno ime datoteke s terminala: ")
-                                : QStringLiteral("Zavrnjeno ime datoteke s terminala: "))
-                     + name;
+        notes << operatorText(Text::RefusedTerminalName, language) + name;
     }
     // Only a run that got onto the line has refusals or time-outs to tell.
     if (report.bytes_sent != 0 || report.bytes_received != 0 || report.timeouts != 0) {
-        const QString counts = language == 1
-                                   ? QStringLiteral("Odbijanja (NAK): poslano %1, primljeno %2; isteklih cekanja: %3")
-                                   : QStringLiteral("Zavrnitve (NAK): poslane %1, prejete %2; pretecenih cakanj: %3");
+        const QString counts = operatorText(Text::RefusalsAndTimeouts, language);
         notes << counts.arg(report.refusals_sent).arg(report.refusals_received).arg(report.timeouts);
     }
     return notes;
