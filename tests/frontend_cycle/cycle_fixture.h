@@ -37,29 +37,42 @@ struct RunRecord {
     std::string statusFile; // "OKVSE.DAT" at that moment, "" when absent
 };
 
+class CycleForm;
+
+// Runs whose transfer runs, when recording is on, only record what the
+// cycle gave them.
+class CycleRuns : public Runs {
+public:
+    using Runs::Runs;
+    CycleForm *form = nullptr;
+    void send(const RunRequest &request) override;
+    void receive(const RunRequest &request) override;
+    void DelajKroge() override;
+};
+
 class CycleForm : public FormMain {
 public:
-    CycleForm() { endProcess = [](int) {}; }
+    CycleForm()
+        : FormMain([](RunHost &host, Messages &messages) { return std::make_unique<CycleRuns>(host, messages); })
+    {
+        static_cast<CycleRuns &>(runs()).form = this;
+        endProcess = [](int) {};
+    }
 
-    // On: the transfer commands only record what they were given.
+    // On: the transfer runs only record what they were given.
     bool recordRuns = false;
-    std::vector<RunRecord> runs;
+    std::vector<RunRecord> started;
     int cycles = 0;
     std::function<void()> afterCycle;
     std::function<void()> beforeRun;
 
-    void CommandDownload_Click() override { run("VEN", [this] { FormMain::CommandDownload_Click(); }); }
-    void CommandUpload_Click() override { run("NOT", [this] { FormMain::CommandUpload_Click(); }); }
-    void DelajKroge() override
-    {
-        FormMain::DelajKroge();
-        ++cycles;
-        if (afterCycle)
-            afterCycle();
-    }
     void beep() override {}
 
-    std::string flagTexts() const { return (sID + sIDp + sPA + sPPA + sSA + sSPA).toStdString(); }
+    std::string flagTexts()
+    {
+        const RunOptions &o = options();
+        return (o.sID + o.sIDp + o.sPA + o.sPPA + o.sSA + o.sSPA).toStdString();
+    }
     std::vector<std::string> redBoxes() const
     {
         std::vector<std::string> red;
@@ -70,29 +83,46 @@ public:
         return red;
     }
 
-private:
-    template <typename F>
-    void run(const char *command, F &&base)
+    // True when the run was recorded instead of performed.
+    bool record(const char *command)
     {
         if (beforeRun)
             beforeRun();
-        if (!recordRuns) {
-            base();
-            return;
-        }
+        if (!recordRuns)
+            return false;
+        const RunState &state = runState();
         RunRecord r;
         r.command = command;
-        r.listName = QFileInfo(listPath).fileName().toStdString();
-        r.listText = QFile::exists(listPath) ? readFile(listPath.toStdString()) : std::string();
+        r.listName = QFileInfo(state.listPath).fileName().toStdString();
+        r.listText = QFile::exists(state.listPath) ? readFile(state.listPath.toStdString()) : std::string();
         r.flags = flagTexts();
         r.maskLabel = lblIZPIS->text().toStdString();
         r.redBoxes = redBoxes();
-        r.listMode = listMode;
-        const QString status = programDir + QStringLiteral("OKVSE.DAT");
+        r.listMode = state.listMode;
+        const QString status = options().programDir + QStringLiteral("OKVSE.DAT");
         r.statusFile = QFile::exists(status) ? readFile(status.toStdString()) : std::string();
-        runs.push_back(r);
+        started.push_back(r);
+        return true;
     }
 };
+
+inline void CycleRuns::send(const RunRequest &request)
+{
+    if (!form->record("VEN"))
+        Runs::send(request);
+}
+inline void CycleRuns::receive(const RunRequest &request)
+{
+    if (!form->record("NOT"))
+        Runs::receive(request);
+}
+inline void CycleRuns::DelajKroge()
+{
+    Runs::DelajKroge();
+    ++form->cycles;
+    if (form->afterCycle)
+        form->afterCycle();
+}
 
 class CycleTest : public DalvexTest {
 protected:

@@ -37,15 +37,15 @@ TEST_F(RecordedCycle, TransferLinesBecomeOneLineListsInListMode)
 {
     CycleForm form;
     EXPECT_EQ(runCycle(form, "W;0;A.DAT;+F5\r\nR;0;B.DAT;+F3\nR;0;C.DAT\r\n"), 0);
-    ASSERT_EQ(form.runs.size(), 3u);
-    EXPECT_EQ(form.runs[0].command, "VEN");
-    EXPECT_EQ(form.runs[0].listName, "tmp.VEN");
-    EXPECT_EQ(form.runs[0].listText, "A.DAT;+F5\r\n");
-    EXPECT_TRUE(form.runs[0].listMode);
-    EXPECT_EQ(form.runs[1].command, "NOT");
-    EXPECT_EQ(form.runs[1].listName, "tmp.NOT");
-    EXPECT_EQ(form.runs[1].listText, "B.DAT;+F3\r\n");
-    EXPECT_EQ(form.runs[2].listText, "C.DAT;\r\n"); // no options of the line before
+    ASSERT_EQ(form.started.size(), 3u);
+    EXPECT_EQ(form.started[0].command, "VEN");
+    EXPECT_EQ(form.started[0].listName, "tmp.VEN");
+    EXPECT_EQ(form.started[0].listText, "A.DAT;+F5\r\n");
+    EXPECT_TRUE(form.started[0].listMode);
+    EXPECT_EQ(form.started[1].command, "NOT");
+    EXPECT_EQ(form.started[1].listName, "tmp.NOT");
+    EXPECT_EQ(form.started[1].listText, "B.DAT;+F3\r\n");
+    EXPECT_EQ(form.started[2].listText, "C.DAT;\r\n"); // no options of the line before
     EXPECT_FALSE(logged("NAPAKA"));
 }
 
@@ -55,7 +55,7 @@ TEST_F(RecordedCycle, CycleFileNamedInLowerCaseIsFound)
     CycleForm form;
     form.recordRuns = true;
     EXPECT_EQ(load(form, QStringLiteral("c.krg 0")), 0);
-    EXPECT_EQ(form.runs.size(), 1u);
+    EXPECT_EQ(form.started.size(), 1u);
 }
 
 // --- option masks -------------------------------------------------------------
@@ -92,14 +92,14 @@ TEST_P(CycleMask, AppliesToItsLineOnlyAndIsShown)
     CycleForm form;
     // The mask-0 line after it runs with the window's settings again.
     EXPECT_EQ(runCycle(form, std::string("R;") + c.mask + ";A.DAT;\r\nW;0;B.DAT;+F1\r\n"), 0);
-    ASSERT_EQ(form.runs.size(), 2u);
-    EXPECT_EQ(form.runs[0].flags, c.flags);
-    EXPECT_EQ(form.runs[0].maskLabel, c.label);
-    EXPECT_EQ(form.runs[0].redBoxes, c.red);
+    ASSERT_EQ(form.started.size(), 2u);
+    EXPECT_EQ(form.started[0].flags, c.flags);
+    EXPECT_EQ(form.started[0].maskLabel, c.label);
+    EXPECT_EQ(form.started[0].redBoxes, c.red);
 
     const std::string window = std::string(c.storedIdEntry) == "1" ? "100000" : "000000";
-    EXPECT_EQ(form.runs[1].flags, window);
-    EXPECT_TRUE(form.runs[1].redBoxes.empty());
+    EXPECT_EQ(form.started[1].flags, window);
+    EXPECT_TRUE(form.started[1].redBoxes.empty());
     // After the cycle: the window's flags, no red box, the boxes untouched.
     EXPECT_EQ(form.flagTexts(), window);
     EXPECT_TRUE(form.redBoxes().empty());
@@ -113,7 +113,7 @@ TEST_F(RecordedCycle, MaskThatIsNoNumberIsMessage36AndEndsTheProgram)
 {
     CycleForm form;
     EXPECT_EQ(runCycle(form, "R;x;A.DAT;\r\nW;0;B.DAT;+F1\r\n"), 1);
-    EXPECT_TRUE(form.runs.empty());
+    EXPECT_TRUE(form.started.empty());
     EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
 }
 
@@ -141,8 +141,8 @@ TEST_P(WrongLine, GivesMessage33AndTheNextLineStillRuns)
     EXPECT_EQ(runCycle(form, std::string(GetParam().line) + "\r\nW;0;B.DAT;+F1\r\n"), 1);
     EXPECT_TRUE(logged("UPORABNISKA NAPAKA 33"));
     EXPECT_TRUE(logged("Napaka v KRG datoteki!"));
-    ASSERT_EQ(form.runs.size(), 1u);
-    EXPECT_EQ(form.runs[0].listText, "B.DAT;+F1\r\n");
+    ASSERT_EQ(form.started.size(), 1u);
+    EXPECT_EQ(form.started[0].listText, "B.DAT;+F1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, WrongLine, ::testing::ValuesIn(kWrongCases),
@@ -174,8 +174,8 @@ TEST_P(StatusFile, IsWrittenJustBeforeItIsSent)
     writeFile(home() / "OKVSE.DAT", "old\r\n");
     CycleForm form;
     runCycle(form, c.before + "W;0;" + c.file + ";+F2\r\n");
-    ASSERT_FALSE(form.runs.empty());
-    EXPECT_EQ(form.runs.back().statusFile, c.status);
+    ASSERT_FALSE(form.started.empty());
+    EXPECT_EQ(form.started.back().statusFile, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusFile, ::testing::ValuesIn(kStatusCases),
@@ -187,8 +187,8 @@ TEST_F(RecordedCycle, StatusFilesOfAnEarlierCycleAreDeletedAtTheStart)
     writeFile(home() / "OKVSE.DAT", "NE\r\n");
     CycleForm form;
     EXPECT_EQ(runCycle(form, "R;0;A.DAT;\r\n"), 0);
-    ASSERT_EQ(form.runs.size(), 1u);
-    EXPECT_EQ(form.runs[0].statusFile, "");
+    ASSERT_EQ(form.started.size(), 1u);
+    EXPECT_EQ(form.started[0].statusFile, "");
     EXPECT_FALSE(fs::exists(home() / "OK.DAT"));
 }
 
@@ -200,7 +200,7 @@ TEST_F(RecordedCycle, ProgramWithoutWaitFileEndsItsWaitAtTheFirstCheck)
     CycleForm form;
     const QString caption = QStringLiteral("Dnevnik (LOG.txt)");
     EXPECT_EQ(runCycle(form, "X;bin\\;run.sh;NEVER.FLG\r\nR;0;A.DAT;\r\n"), 0);
-    EXPECT_EQ(form.runs.size(), 1u);
+    EXPECT_EQ(form.started.size(), 1u);
     EXPECT_TRUE(appears(home() / "bin" / "started.txt"));
     EXPECT_EQ(form.LabelLog->text(), caption);
     EXPECT_FALSE(form.ProgressBar1->isVisible());
@@ -248,7 +248,7 @@ TEST_P(ProgramWait, LastsWhileTheWaitFileExistsWithRedLabelAndMovingBar)
     EXPECT_EQ(labelColour, QColor(255, 0, 0));
     EXPECT_GT(barValue, 2);
     EXPECT_LE(barValue, 99);
-    ASSERT_EQ(form.runs.size(), 1u);
+    ASSERT_EQ(form.started.size(), 1u);
     EXPECT_FALSE(waitFileAtRun);
     EXPECT_TRUE(appears(dir / "started.txt"));
     EXPECT_NE(form.LabelLog->text(), captionDuring);
@@ -269,7 +269,7 @@ TEST_F(RecordedCycle, MissingProgramIsMessage39AndEndsTheCycle)
     fs::create_directories(home() / "bin");
     CycleForm form;
     EXPECT_EQ(runCycle(form, "R;6;A.DAT;\r\nX;bin\\;NIC.SH;W.FLG\r\nW;0;B.DAT;+F1\r\n"), 1);
-    EXPECT_EQ(form.runs.size(), 1u); // the line after it does not run
+    EXPECT_EQ(form.started.size(), 1u); // the line after it does not run
     EXPECT_TRUE(logged("UPORABNISKA NAPAKA - KLICANJE PROGRAMA 39"));
     EXPECT_TRUE(logged("Ne najdem programa 'NIC.SH'"));
     EXPECT_TRUE(logged("bin\\"));
@@ -283,7 +283,7 @@ TEST_F(RecordedCycle, MissingCycleFileIsMessage36AndEndsTheProgram)
     CycleForm form;
     form.recordRuns = true;
     EXPECT_EQ(load(form, QStringLiteral("NONE.KRG 0")), 1);
-    EXPECT_TRUE(form.runs.empty());
+    EXPECT_TRUE(form.started.empty());
     EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
     EXPECT_TRUE(logged("NONE.KRG"));
 }
@@ -296,7 +296,7 @@ TEST_F(RecordedCycle, ProgramThatCannotBeStartedIsMessage36)
                     fs::perm_options::replace);
     CycleForm form;
     EXPECT_EQ(runCycle(form, "X;bin/;plain.txt;W.FLG\r\nR;0;A.DAT;\r\n"), 1);
-    EXPECT_TRUE(form.runs.empty());
+    EXPECT_TRUE(form.started.empty());
     EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
 }
 

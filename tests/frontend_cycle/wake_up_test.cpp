@@ -57,11 +57,11 @@ TEST_F(CycleTest, ReadyAnswerRunsTheCycleAndWaitsAgain)
     bool reopened = false;
     bool calling = false;
     bool lineFreeDuringCycle = false;
-    form.beforeRun = [&] { lineFreeDuringCycle = !form.wakeLine.isOpen() && !form.TimerWKP->isActive(); };
+    form.beforeRun = [&] { lineFreeDuringCycle = !form.runs().wakeLine.isOpen() && !form.TimerWKP->isActive(); };
     form.afterCycle = [&] {
         // Looked at once the mode is back to waiting.
         QTimer::singleShot(200, &form, [&] {
-            reopened = form.wakeLine.isOpen();
+            reopened = form.runs().wakeLine.isOpen();
             calling = form.TimerWKP->isActive();
         });
     };
@@ -75,11 +75,11 @@ TEST_F(CycleTest, ReadyAnswerRunsTheCycleAndWaitsAgain)
     EXPECT_FALSE(form.CommandDownload->isEnabled());
     EXPECT_FALSE(form.CommandUpload->isEnabled());
     EXPECT_FALSE(form.CmdIZLAZ->isEnabled());
-    EXPECT_FALSE(form.wakeLine.isOpen()); // closed on the way out
+    EXPECT_FALSE(form.runs().wakeLine.isOpen()); // closed on the way out
     EXPECT_EQ(readFile(terminalDir() / "ONE.DAT"), "12345\r\n");
     EXPECT_EQ(terminal.count("rx WAKE"), 1);
-    EXPECT_TRUE(form.wakeUp);
-    EXPECT_TRUE(form.wakeCyclePath.endsWith(QLatin1String("A.KRG")));
+    EXPECT_TRUE(form.runState().wakeUp);
+    EXPECT_TRUE(form.runState().wakeCyclePath.endsWith(QLatin1String("A.KRG")));
 }
 
 struct AnswerCase {

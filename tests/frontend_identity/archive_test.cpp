@@ -2,7 +2,6 @@
 // without directories as an independent reader sees it, the folder of each
 // kind of file, nothing written when archiving is off, and failures that are
 // logged and leave no partial archive.
-#include "archive.h"
 #include "form_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +41,19 @@ protected:
     {
         FormTest::SetUp();
         // Working directories with blanks, apart from the program directory.
-        form->workDirReceive = root() + QStringLiteral("in dir/R7/");
-        form->workDirSend = root() + QStringLiteral("out dir/");
-        ASSERT_TRUE(QDir().mkpath(form->workDirReceive));
-        ASSERT_TRUE(QDir().mkpath(form->workDirSend));
+        form->runState().workDirReceive = root() + QStringLiteral("in dir/R7/");
+        form->runState().workDirSend = root() + QStringLiteral("out dir/");
+        ASSERT_TRUE(QDir().mkpath(form->runState().workDirReceive));
+        ASSERT_TRUE(QDir().mkpath(form->runState().workDirSend));
     }
 
     QString directoryOf(Source source) const
     {
         switch (source) {
         case Source::Receive:
-            return form->workDirReceive;
+            return form->runState().workDirReceive;
         case Source::Send:
-            return form->workDirSend;
+            return form->runState().workDirSend;
         case Source::Program:
             return home;
         }
@@ -70,10 +69,10 @@ TEST_P(ArchiveName, OneArchiveWithTheFileAsItsOnlyEntry)
     const QString fileName = QString::fromUtf8(c.fileName);
     const QByteArray content = QByteArray("12345ABCDE\r\n").repeated(200) + fileName.toUtf8();
     writeText(directoryOf(c.source) + fileName, content);
-    form->archiveReceive = !c.logArchiving;
-    form->archiveLogFile = c.logArchiving;
+    form->options().archiveReceive = !c.logArchiving;
+    form->runState().archiveLogFile = c.logArchiving;
 
-    form->ArhivaIN(fileName, QString::fromUtf8(c.direction), QString::fromUtf8(c.terminalId));
+    form->runs().ArhivaIN(fileName, QString::fromUtf8(c.direction), QString::fromUtf8(c.terminalId));
 
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
@@ -100,28 +99,28 @@ INSTANTIATE_TEST_SUITE_P(Files, ArchiveName, ::testing::ValuesIn(kArchiveCases),
 
 TEST_F(ArchiveTest, SendFlagAloneArchivesToo)
 {
-    writeText(form->workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
-    form->archiveSend = true;
-    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QStringLiteral("R7"));
+    writeText(form->runState().workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
+    form->options().archiveSend = true;
+    form->runs().ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QStringLiteral("R7"));
     EXPECT_EQ(archiveFolder().size(), 1);
 }
 
 TEST_F(ArchiveTest, NothingIsWrittenWithBothFlagsOff)
 {
-    writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
-    writeText(form->workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
-    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
-    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
-    form->ArhivaIN(QStringLiteral("LOG.txt"), QString(), QString());
+    writeText(form->runState().workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    writeText(form->runState().workDirSend + QStringLiteral("ZAL.DAT"), "1\r\n");
+    form->runs().ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+    form->runs().ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
+    form->runs().ArhivaIN(QStringLiteral("LOG.txt"), QString(), QString());
     EXPECT_TRUE(archiveFolder().isEmpty());
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
 }
 
 TEST_F(ArchiveTest, NameReportedInUpperCaseFindsTheFileInAnyCase)
 {
-    writeText(form->workDirSend + QStringLiteral("zal.dat"), "1\r\n");
-    form->archiveSend = true;
-    form->ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
+    writeText(form->runState().workDirSend + QStringLiteral("zal.dat"), "1\r\n");
+    form->options().archiveSend = true;
+    form->runs().ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1);
     const ToolRun entries = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archiveDir() + written.first()});
@@ -131,9 +130,9 @@ TEST_F(ArchiveTest, NameReportedInUpperCaseFindsTheFileInAnyCase)
 TEST_F(ArchiveTest, ArchiveFolderRemovedSinceStartUpIsMadeAgain)
 {
     ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
-    writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
-    form->archiveReceive = true;
-    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+    writeText(form->runState().workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    form->options().archiveReceive = true;
+    form->runs().ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
     EXPECT_EQ(archiveFolder().size(), 1);
 }
 
@@ -161,10 +160,10 @@ TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
         writeText(home + QStringLiteral("ARHIV"), "not a folder");
     }
     if (!c.sourceMissing)
-        writeText(form->workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
-    form->archiveReceive = true;
+        writeText(form->runState().workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
+    form->options().archiveReceive = true;
 
-    form->ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
+    form->runs().ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
 
     EXPECT_TRUE(archiveFolder().isEmpty()) << archiveFolder().join(u' ').toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(
@@ -185,7 +184,6 @@ protected:
     void SetUp() override
     {
         ArchiveTest::SetUp();
-        installLogArchiving(*form);
         writeText(home + QStringLiteral("LOG.txt"), QByteArray(500001, 'x'));
     }
 };
@@ -195,7 +193,7 @@ TEST_F(LogArchiving, LogPastItsLimitIsArchivedAndStartedAnew)
     form->messages().IzpisNAPAK(38);
 
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
-    EXPECT_FALSE(form->archiveLogFile);
+    EXPECT_FALSE(form->runState().archiveLogFile);
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)")).match(written.first()).hasMatch())
@@ -219,7 +217,7 @@ TEST_F(LogArchiving, LogThatCannotBeArchivedIsKeptWithTheReason)
     EXPECT_TRUE(kept.startsWith(QString(500001, u'x')));
     EXPECT_TRUE(kept.contains(QStringLiteral("Izklop arhiviranja")));
     EXPECT_TRUE(kept.contains(QRegularExpression(QStringLiteral(R"(- ARHIV\r\n[^\r\n]*_LOG-[^\r\n]*LOG\.ZIP)"))));
-    EXPECT_FALSE(form->archiveLogFile);
+    EXPECT_FALSE(form->runState().archiveLogFile);
 }
 
 } // namespace

@@ -79,11 +79,11 @@ protected:
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 
         form = std::make_unique<TestForm>();
-        form->programDir = home;
-        form->archiveDir = home + QStringLiteral("ARHIV/");
-        form->messages().context.programDir = home;
-        form->workDirSend = home;
-        form->workDirReceive = home;
+        form->options().programDir = home;
+        form->options().archiveDir = home + QStringLiteral("ARHIV/");
+        form->messages().programDir = home;
+        form->runState().workDirSend = home;
+        form->runState().workDirReceive = home;
     }
 
     QString root() const { return m_root.path() + u'/'; }

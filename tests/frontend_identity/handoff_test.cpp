@@ -43,7 +43,7 @@ protected:
 
     void setOwnDirectory(bool sending, bool on)
     {
-        (sending ? form->sPA : form->sSA) = on ? QStringLiteral("1") : QStringLiteral("0");
+        (sending ? form->options().sPA : form->options().sSA) = on ? QStringLiteral("1") : QStringLiteral("0");
     }
 
     QString workDir; // holds a blank, ends in "/"
@@ -76,11 +76,11 @@ TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
     } else {
         placeProgram(workDir, kRecorder);
     }
-    form->idEntered = QString::fromUtf8(c.identity);
+    form->runState().idEntered = QString::fromUtf8(c.identity);
     bool seenWaiting = false;
-    QTimer::singleShot(100, [&] { seenWaiting = form->waitingForProgram; });
+    QTimer::singleShot(100, [&] { seenWaiting = form->runState().waitingForProgram; });
 
-    ASSERT_TRUE(form->runOfficeProgram(c.sending, kProgram, workDir)) << log().toStdString();
+    ASSERT_TRUE(form->runs().runOfficeProgram(c.sending, kProgram, workDir)) << log().toStdString();
 
     // The wait ended only after the program had written its record.
     const QStringList args =
@@ -93,7 +93,7 @@ TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
     }
     EXPECT_EQ(QFileInfo(args.last()).canonicalFilePath(), QFileInfo(workDir).canonicalFilePath());
     EXPECT_TRUE(seenWaiting);
-    EXPECT_FALSE(form->waitingForProgram);
+    EXPECT_FALSE(form->runState().waitingForProgram);
     EXPECT_FALSE(form->messages().errorFlag);
     EXPECT_EQ(readBytes(workDir + kProgram), kRecorder);
 }
@@ -123,8 +123,8 @@ TEST_P(QuickEnd, RunGoesOn)
     const QuickEndCase &c = GetParam();
     setOwnDirectory(c.sending, false);
     placeProgram(workDir, c.script);
-    EXPECT_TRUE(form->runOfficeProgram(c.sending, kProgram, workDir));
-    EXPECT_FALSE(form->waitingForProgram);
+    EXPECT_TRUE(form->runs().runOfficeProgram(c.sending, kProgram, workDir));
+    EXPECT_FALSE(form->runState().waitingForProgram);
     EXPECT_FALSE(form->messages().errorFlag);
 }
 
@@ -159,13 +159,13 @@ TEST_P(MissingProgram, ShowsItsMessageAndEndsTheRun)
     if (c.present == Present::NotExecutable)
         placeProgram(workDir, kRecorder, false);
 
-    EXPECT_FALSE(form->runOfficeProgram(c.sending, kProgram, workDir));
+    EXPECT_FALSE(form->runs().runOfficeProgram(c.sending, kProgram, workDir));
 
     const QString logged = log();
     EXPECT_TRUE(logged.contains(QString::fromUtf8(c.title))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u'\'' + kProgram + u'\''));
     EXPECT_TRUE(form->messages().errorFlag);
-    EXPECT_FALSE(form->waitingForProgram);
+    EXPECT_FALSE(form->runState().waitingForProgram);
     EXPECT_FALSE(QFile::exists(workDir + QStringLiteral("args.txt")));
 }
 

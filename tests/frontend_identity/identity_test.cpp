@@ -29,7 +29,7 @@ protected:
     int check(int mode)
     {
         try {
-            form->CheckTerminalId(mode);
+            form->runs().CheckTerminalId(mode);
         } catch (const ProgramEnd &end) {
             return end.exitCode;
         }
@@ -59,8 +59,8 @@ TEST_P(FromIdFile, FirstWordBecomesTheIdentity)
     const FromFileCase &c = GetParam();
     writeText(home + QString::fromUtf8(c.fileName), c.content);
     EXPECT_EQ(check(2), -1) << log().toStdString();
-    EXPECT_EQ(form->idRead, QString::fromUtf8(c.identity));
-    EXPECT_EQ(form->idEntered, QString::fromUtf8(c.identity));
+    EXPECT_EQ(form->runState().idRead, QString::fromUtf8(c.identity));
+    EXPECT_EQ(form->runState().idEntered, QString::fromUtf8(c.identity));
     EXPECT_FALSE(form->messages().errorFlag);
 }
 
@@ -79,7 +79,7 @@ TEST_F(IdentityTest, Mode2IdentityThatIsAPathShows30AndCloses)
     writeText(home + QStringLiteral("id.dat"), "../../elsewhere ROUTE\r\n");
     EXPECT_EQ(check(2), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("SISTEMSKA NAPAKA - DELO Z ID DATOTEKO 30")));
-    EXPECT_TRUE(form->idEntered.isEmpty());
+    EXPECT_TRUE(form->runState().idEntered.isEmpty());
 }
 
 // Both transfers fail (no terminal): their results are shown, and the check
@@ -89,7 +89,7 @@ TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
 {
     const ScopedEnv port("ZUMO_COM1", (fs::path(root().toStdString()) / "no-such-port").string());
     writeText(home + QStringLiteral("ID1.DAT"), "ABC\r\n");
-    form->idEntered = QStringLiteral("ABC");
+    form->runState().idEntered = QStringLiteral("ABC");
     form->ZapisPODATKOV();
 
     EXPECT_EQ(check(1), 1);
@@ -164,7 +164,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
         QFile::setPermissions(standing, QFile::permissions(standing) | QFile::ExeOwner);
     }
 
-    form->idEntered = QStringLiteral("R7");
+    form->runState().idEntered = QStringLiteral("R7");
     form->ZapisPODATKOV();
     EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
     if (c.standing) {
@@ -179,7 +179,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     const QString logged = log();
     EXPECT_TRUE(logged.contains(QStringLiteral("ID.DAT -> ID.DAT"))) << logged.toStdString();
     if (c.exitCode == -1) {
-        EXPECT_EQ(form->idRead, QStringLiteral("R7"));
+        EXPECT_EQ(form->runState().idRead, QStringLiteral("R7"));
         EXPECT_EQ(logged.count(QStringLiteral("Prenos uspesno koncan.")), 2);
         EXPECT_TRUE(logged.contains(QStringLiteral("ID1.DAT -> ID1.DAT")));
         EXPECT_FALSE(form->messages().errorFlag);

@@ -31,18 +31,27 @@ inline void ensureApplication()
     new QApplication(argc, argv); // lives for the whole test binary
 }
 
+// Runs that only record which run the command line started.
+class ProbeRuns : public Runs {
+public:
+    using Runs::Runs;
+    void send(const RunRequest &) override { started << QStringLiteral("VEN"); }
+    void receive(const RunRequest &) override { started << QStringLiteral("NOT"); }
+    void DelajKroge() override { started << QStringLiteral("KRG"); }
+    void DelajWakeUp() override { started << QStringLiteral("WKP"); }
+    QStringList started;
+};
+
 // The window with its runs and beeps recorded instead of performed, and a
 // shutdown that ends the test's call instead of the process.
 class ProbeForm : public FormMain {
 public:
     ProbeForm()
+        : FormMain([](RunHost &host, Messages &messages) { return std::make_unique<ProbeRuns>(host, messages); }),
+          started(static_cast<ProbeRuns &>(runs()).started)
     {
         endProcess = [](int) {};
     }
-    void CommandDownload_Click() override { runs << QStringLiteral("VEN"); }
-    void CommandUpload_Click() override { runs << QStringLiteral("NOT"); }
-    void DelajKroge() override { runs << QStringLiteral("KRG"); }
-    void DelajWakeUp() override { runs << QStringLiteral("WKP"); }
     void beep() override { ++beeps; }
     void closeByWindowSystem()
     {
@@ -50,7 +59,7 @@ public:
         closeEvent(&event);
     }
 
-    QStringList runs;
+    QStringList &started;
     int beeps = 0;
 };
 

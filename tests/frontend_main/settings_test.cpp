@@ -2,6 +2,8 @@
 // the port/speed/infrared rules, edit modes, identity and archiving.
 #include "form_fixture.h"
 
+#include <zumo/version.h>
+
 #include "language.h"
 #include "line_split.h"
 #include "program_icon.h"
@@ -46,14 +48,11 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.OptCom[0]->isChecked());
     EXPECT_TRUE(form.OptHITROST[2]->isChecked());
-    EXPECT_EQ(form.portOptions, QStringLiteral("+p1 +b115200 "));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+p1 +b115200 "));
     EXPECT_EQ(form.lblProgPath->text(), home);
-    EXPECT_EQ(form.archiveDir, home + QStringLiteral("ARHIV/"));
+    EXPECT_EQ(form.options().archiveDir, home + QStringLiteral("ARHIV/"));
     EXPECT_TRUE(QDir(home + QStringLiteral("ARHIV")).exists());
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:%1.%2.%3")
-                                       .arg(DALVEX_VERSION_MAJOR)
-                                       .arg(DALVEX_VERSION_MINOR)
-                                       .arg(DALVEX_VERSION_PATCH));
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:") + QStringLiteral(ZUMO_VERSION));
     EXPECT_EQ(form.LabelDllVersion->text(), QStringLiteral("Zumow32d.dll Ver 1.02"));
     // Nothing to switch on yet: every active box waits for its field.
     EXPECT_FALSE(form.CheckPosACTIVE->isEnabled());
@@ -103,7 +102,7 @@ TEST_P(WrongSettingTest, EndsTheStartUpWithItsMessage)
     EXPECT_EQ(load(form), 1);
     EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(GetParam().loggedTitle) + QStringLiteral("\r\n")))
         << log().toStdString();
-    EXPECT_TRUE(form.runs.isEmpty());
+    EXPECT_TRUE(form.started.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,13 +125,13 @@ TEST_F(SettingsTest, LastPortButtonAndPortOptions)
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
     EXPECT_TRUE(form.OptCom[15]->isChecked());
-    EXPECT_EQ(form.portOptions, QStringLiteral("+p16 +b9600 "));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+p16 +b9600 "));
 
     form.OptCom[2]->click();
     form.OptHITROST[1]->click();
     EXPECT_EQ(stored("sLEFT"), QStringLiteral("3"));
     EXPECT_EQ(stored("sRIGHT"), QStringLiteral("19200"));
-    EXPECT_EQ(form.portOptions, QStringLiteral("+p3 +b19200 "));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+p3 +b19200 "));
 }
 
 TEST_F(SettingsTest, InfraredWith38400StoredLoads115200AndStoresIt)
@@ -145,7 +144,7 @@ TEST_F(SettingsTest, InfraredWith38400StoredLoads115200AndStoresIt)
     EXPECT_FALSE(form.OptHITROST[3]->isEnabled());
     EXPECT_FALSE(form.OptHITROST[4]->isEnabled());
     EXPECT_EQ(stored("sRIGHT"), QStringLiteral("115200"));
-    EXPECT_EQ(form.portOptions, QStringLiteral("+I\"libZumoeesi.so\" +p1 +b115200 "));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+I\"libZumoeesi.so\" +p1 +b115200 "));
 }
 
 TEST_F(SettingsTest, JetEyeMoves57600To115200AndBackLeavesTheSpeed)
@@ -167,7 +166,7 @@ TEST_F(SettingsTest, JetEyeMoves57600To115200AndBackLeavesTheSpeed)
     EXPECT_TRUE(form.OptHITROST[4]->isEnabled());
     EXPECT_EQ(form.speed, 115200);
     EXPECT_EQ(stored("sUP"), QStringLiteral("0"));
-    EXPECT_EQ(form.portOptions, QStringLiteral("+p1 +b115200 "));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+p1 +b115200 "));
 }
 
 // --- edit modes -----------------------------------------------------------
@@ -299,8 +298,8 @@ TEST_F(SettingsTest, UncheckingIdentityEntryClearsIdentityCheck)
     form.CheckIdVnos->click();
     EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
     EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
-    EXPECT_EQ(form.sID, QStringLiteral("0"));
-    EXPECT_EQ(form.sIDp, QStringLiteral("0"));
+    EXPECT_EQ(form.options().sID, QStringLiteral("0"));
+    EXPECT_EQ(form.options().sIDp, QStringLiteral("0"));
     EXPECT_EQ(stored("sID"), QStringLiteral("0"));
     EXPECT_EQ(stored("sIDp"), QStringLiteral("0"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("0/0"));
@@ -317,10 +316,10 @@ TEST_F(SettingsTest, IdentityCheckWithoutEntryIsOffButNotRewritten)
     ASSERT_EQ(load(form), -1);
     EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
     EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
-    EXPECT_EQ(form.sIDp, QStringLiteral("0"));
+    EXPECT_EQ(form.options().sIDp, QStringLiteral("0"));
     EXPECT_EQ(stored("sIDp"), QStringLiteral("1"));
     // A flag text that is neither "0" nor "1" stays as it is, box unchecked.
-    EXPECT_EQ(form.sPA, QStringLiteral("7"));
+    EXPECT_EQ(form.options().sPA, QStringLiteral("7"));
     EXPECT_FALSE(form.CheckPosACTIVE->isChecked());
 }
 
@@ -329,25 +328,25 @@ TEST_F(SettingsTest, ArchiveNoticesAreSilentAtStartUpOnly)
     store({{"sRZI", "1"}, {"sSA", "1"}, {"sSD", "x"}});
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    EXPECT_TRUE(form.archiveReceive);
+    EXPECT_TRUE(form.options().archiveReceive);
     EXPECT_TRUE(log().isEmpty());
 
     form.CheckArhivaIN->click();
-    EXPECT_FALSE(form.archiveReceive);
+    EXPECT_FALSE(form.options().archiveReceive);
     EXPECT_EQ(stored("sRZI"), QStringLiteral("0"));
     EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 38\r\n")));
     EXPECT_FALSE(log().contains(QStringLiteral("OPOZORILO 37")));
 
     form.CheckArhivaIN->click();
-    EXPECT_TRUE(form.archiveReceive);
+    EXPECT_TRUE(form.options().archiveReceive);
     EXPECT_EQ(stored("sRZI"), QStringLiteral("1"));
     EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 37\r\n")));
 
     form.CheckArhivaOut->click();
-    EXPECT_TRUE(form.archiveSend);
+    EXPECT_TRUE(form.options().archiveSend);
     EXPECT_EQ(stored("sRZO"), QStringLiteral("1"));
     // Archiving leaves the receiving-directory flag alone.
-    EXPECT_EQ(form.sSA, QStringLiteral("1"));
+    EXPECT_EQ(form.options().sSA, QStringLiteral("1"));
     EXPECT_EQ(stored("sSA"), QStringLiteral("1"));
 }
 
@@ -362,7 +361,7 @@ TEST_F(SettingsTest, ActiveFlagsAreStoredAndCounted)
     EXPECT_EQ(stored("sSPA"), QStringLiteral("1"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("72/0"));
     form.CheckPosACTIVE->click();
-    EXPECT_EQ(form.sPA, QStringLiteral("0"));
+    EXPECT_EQ(form.options().sPA, QStringLiteral("0"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("64/0"));
 }
 

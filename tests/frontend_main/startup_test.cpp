@@ -33,7 +33,7 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
     ProbeForm form;
     form.commandLine = QString::fromUtf8(c.commandLine);
     EXPECT_EQ(load(form), c.exitCode);
-    EXPECT_EQ(form.runs.join(u','), QString::fromUtf8(c.run));
+    EXPECT_EQ(form.started.join(u','), QString::fromUtf8(c.run));
     EXPECT_EQ(form.lblIZPIS->text(), QString::fromUtf8(c.mask));
     if (*c.loggedTitle) {
         EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(c.loggedTitle) + QStringLiteral("\r\n")))
@@ -42,10 +42,10 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
         EXPECT_TRUE(log().isEmpty()) << log().toStdString();
     }
     if (*c.listPath) {
-        EXPECT_TRUE(form.listMode);
-        EXPECT_EQ(form.listPath, home + QLatin1String(c.listPath));
+        EXPECT_TRUE(form.runState().listMode);
+        EXPECT_EQ(form.runState().listPath, home + QLatin1String(c.listPath));
     } else {
-        EXPECT_FALSE(form.listMode);
+        EXPECT_FALSE(form.runState().listMode);
     }
     EXPECT_EQ(form.isVisible(), true) << "runs and refusals happen with the window shown";
 }
@@ -74,9 +74,9 @@ TEST_F(FormTest, ItemsAreKeptForTheRunsAndItemZeroIsTheProgram)
     ProbeForm form;
     form.commandLine = QStringLiteral("  zal.ven   0  1234 COM3  ");
     ASSERT_EQ(load(form), 0);
-    ASSERT_EQ(form.items.size(), 5);
-    EXPECT_EQ(form.items.mid(1), (QStringList{"ZAL.VEN", "0", "1234", "COM3"}));
-    EXPECT_TRUE(form.items[0].endsWith(QStringLiteral("/frontend_main_test")));
+    ASSERT_EQ(form.runState().items.size(), 5);
+    EXPECT_EQ(form.runState().items.mid(1), (QStringList{"ZAL.VEN", "0", "1234", "COM3"}));
+    EXPECT_TRUE(form.runState().items[0].endsWith(QStringLiteral("/frontend_main_test")));
 }
 
 TEST_F(FormTest, MaskSetsTheRunFlagsAndLeavesTheBoxes)
@@ -85,9 +85,9 @@ TEST_F(FormTest, MaskSetsTheRunFlagsAndLeavesTheBoxes)
     ProbeForm form;
     form.commandLine = QStringLiteral("ZAL.NOT 6");
     ASSERT_EQ(load(form), 0);
-    EXPECT_EQ(form.sID, QStringLiteral("1"));
-    EXPECT_EQ(form.sIDp, QStringLiteral("1"));
-    EXPECT_EQ(form.sPA, QStringLiteral("0"));
+    EXPECT_EQ(form.options().sID, QStringLiteral("1"));
+    EXPECT_EQ(form.options().sIDp, QStringLiteral("1"));
+    EXPECT_EQ(form.options().sPA, QStringLiteral("0"));
     EXPECT_TRUE(form.CheckPosACTIVE->isChecked());
     EXPECT_FALSE(form.CheckIdVnos->isChecked());
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("8/6"));
@@ -98,8 +98,8 @@ TEST_F(FormTest, WakeUpRunUsesTheCycleFileOfTheSameName)
     ProbeForm form;
     form.commandLine = QStringLiteral("a.wkp 0");
     ASSERT_EQ(load(form), 0);
-    EXPECT_TRUE(form.wakeUp);
-    EXPECT_EQ(form.wakeCyclePath, home + QStringLiteral("A.KRG"));
+    EXPECT_TRUE(form.runState().wakeUp);
+    EXPECT_EQ(form.runState().wakeCyclePath, home + QStringLiteral("A.KRG"));
 }
 
 TEST_F(FormTest, SecondCopyBeepsThreeTimesAndShowsNoWindow)
@@ -111,7 +111,7 @@ TEST_F(FormTest, SecondCopyBeepsThreeTimesAndShowsNoWindow)
     EXPECT_EQ(load(form), kExitSecondCopy);
     EXPECT_EQ(form.beeps, 3);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(form.runs.isEmpty());
+    EXPECT_TRUE(form.started.isEmpty());
     EXPECT_TRUE(log().isEmpty());
 }
 

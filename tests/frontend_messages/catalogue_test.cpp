@@ -92,9 +92,9 @@ const TextCase kTextCases[] = {
      MessageIcon::Critical},
 };
 
-MessageContext quotedValues()
+MessageArgs quotedValues()
 {
-    MessageContext c;
+    MessageArgs c;
     c.programSend = QStringLiteral("pred.sh");
     c.programReceive = QStringLiteral("po.sh");
     c.workDirSend = QStringLiteral("out/send/");
@@ -142,7 +142,7 @@ TEST(Catalogue, EveryAssignedNumberHasBothLanguagesAndNoOtherHasText)
         EXPECT_EQ(entry->number, n);
         for (int lang = 0; lang < kLanguageCount; ++lang) {
             ASSERT_NE(entry->text.at(lang), nullptr);
-            const QString text = catalogueText(*entry, lang, MessageContext{});
+            const QString text = catalogueText(*entry, lang, MessageArgs{});
             EXPECT_FALSE(text.isEmpty());
             EXPECT_FALSE(text.contains(u'{')) << text.toStdString(); // every value name is known
             // Only entry 40 leaves the title as it finds it, in both languages.

@@ -108,21 +108,24 @@ TEST_F(IzpisNAPAK, UnknownLanguageKeepsThePreviousTexts)
 TEST_F(IzpisNAPAK, Entry40KeepsTheTitleAndRecordsTheOptions)
 {
     messages.title = QStringLiteral("ID terminala");
-    messages.context.extraOptions = QStringLiteral("+F30 +X");
-    messages.IzpisNAPAK(40);
+    messages.IzpisNAPAK(40, {.extraOptions = QStringLiteral("+F30 +X")});
     EXPECT_TRUE(sink.boxes.empty());
     EXPECT_FALSE(messages.suppressBoxes);
     expectLog({QStringLiteral(" - ID terminala\r\nParametri=\\+F30 \\+X\r\n\r\n")});
 }
 
-TEST_F(IzpisNAPAK, Entry28MarksTheSendFailedInSlovenianOnly)
+TEST_F(IzpisNAPAK, ShownAlwaysOpensTheBoxWhileMessagesAreOnlyLogged)
 {
-    messages.language = 1;
-    messages.IzpisNAPAK(28);
-    EXPECT_FALSE(QFileInfo::exists(zalokFile()));
-    messages.language = 0;
-    messages.IzpisNAPAK(28);
-    EXPECT_EQ(readAll(zalokFile()), QByteArray("0\r\n"));
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("UPORABNISKA NAPAKA 33"));
+    EXPECT_FALSE(messages.suppressBoxes);
+
+    messages.suppressBoxes = true;
+    messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::AsSet);
+    EXPECT_EQ(sink.boxes.size(), 1u); // logged only
+    EXPECT_FALSE(messages.suppressBoxes);
 }
 
 TEST_F(IzpisNAPAK, BatchModeWritesTheBoxToTextLog)

@@ -1,5 +1,5 @@
 // A MessageSink that records what the window would show, and a fixture with
-// a program directory and a send directory of its own.
+// a program directory of its own.
 #pragma once
 
 #include "messages.h"
@@ -54,14 +54,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_programDir.isValid());
-        ASSERT_TRUE(m_sendDir.isValid());
         messages.batchMode = false;
-        messages.context.programDir = m_programDir.path() + u'/';
-        messages.context.workDirSend = m_sendDir.path() + u'/';
+        messages.programDir = m_programDir.path() + u'/';
     }
 
     QString logFile() const { return m_programDir.filePath(QStringLiteral("LOG.txt")); }
-    QString zalokFile() const { return m_sendDir.filePath(QStringLiteral("ZALOK.DAT")); }
     QString log() const { return QString::fromUtf8(readAll(logFile())); }
 
     // The whole log matches `entries`, each a pattern of one entry after its stamp.
@@ -76,7 +73,7 @@ protected:
     }
 
     QTemporaryDir m_programDir;
-    QTemporaryDir m_sendDir;
+    QTemporaryDir m_sendDir; // a directory apart from the program's
     RecordingSink sink;
     Messages messages{sink};
 };

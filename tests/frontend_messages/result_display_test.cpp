@@ -1,4 +1,4 @@
-// PrikazRETgreske: heading, details, beeps, TextLog and the log, "ZALOK.DAT".
+// PrikazRETgreske: heading, details, beeps, TextLog and the log.
 #include "batch_report.h"
 #include "message_catalogue.h"
 #include "recording_sink.h"
@@ -123,42 +123,6 @@ TEST_F(PrikazRETgreske, EntriesFollowEachOtherInTheLog)
     expectLog({QStringLiteral(" - RET PRIKAZ\r\n\r\nDisk je poln! \\(72\\)\r\n\r\n"),
                QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n[^\r]*\r\n\r\n")});
 }
-
-// "ZALOK.DAT" follows only a file text holding "ZAL.DAT" in exact case.
-struct ZalokCase {
-    const char *name;
-    const char *filek;
-    int code;
-    const char *before; // nullptr: no file beforehand
-    const char *after;  // nullptr: no file afterwards
-};
-
-const ZalokCase kZalokCases[] = {
-    {"upper_case_success_writes_1", "ZAL.DAT -> ZAL.DAT", 0, nullptr, "1\r\n"},
-    {"upper_case_failure_writes_0", "ZAL.DAT -> ZAL.DAT", 51, nullptr, "0\r\n"},
-    {"failure_replaces_earlier_1", "ZAL.DAT -> ZAL.DAT", 90, "1\r\n", "0\r\n"},
-    {"success_replaces_earlier_0", "X -> sub/ZAL.DAT", 0, "0\r\n", "1\r\n"},
-    {"lower_case_untouched", "zal.dat -> zal.dat", 0, nullptr, nullptr},
-    {"lower_case_keeps_earlier", "zal.dat -> zal.dat", 51, "1\r\n", "1\r\n"},
-    {"other_file_untouched", "ART.DAT -> ART.DAT", 51, nullptr, nullptr},
-};
-
-class Zalok : public MessagesFixture, public ::testing::WithParamInterface<ZalokCase> {};
-
-TEST_P(Zalok, WrittenInTheSendDirectory)
-{
-    const ZalokCase &tc = GetParam();
-    if (tc.before)
-        writeAll(zalokFile(), tc.before);
-    messages.PrikazRETgreske(tc.code, QString::fromUtf8(tc.filek), kDir);
-    ASSERT_EQ(QFileInfo::exists(zalokFile()), tc.after != nullptr);
-    if (tc.after) {
-        EXPECT_EQ(readAll(zalokFile()), QByteArray(tc.after));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, Zalok, ::testing::ValuesIn(kZalokCases),
-                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -53,13 +53,13 @@ TEST_P(IdentityEntry, TakesCommandLineOrAsks)
     TransferForm form;
     const int exitCode = load(form, QString::fromUtf8(c.commandLine));
     const std::string text = log();
-    EXPECT_EQ(form.idEntered.toStdString(), c.identity);
-    EXPECT_EQ(form.portOverride.toStdString(), c.portOverride);
+    EXPECT_EQ(form.runState().idEntered.toStdString(), c.identity);
+    EXPECT_EQ(form.runState().portOverride.toStdString(), c.portOverride);
     EXPECT_EQ(occurrences(text, "VNOS PODATKOV 21"), c.messages21);
     EXPECT_EQ(text.find("VNOS PODATKOV 20") != std::string::npos, c.message20);
     if (*c.identity) {
         EXPECT_EQ(exitCode, c.messages21 > 0 ? 1 : 0);
-        EXPECT_EQ(form.workDirSend, homeText() + QString::fromUtf8(c.identity) + QLatin1Char('/'));
+        EXPECT_EQ(form.runState().workDirSend, homeText() + QString::fromUtf8(c.identity) + QLatin1Char('/'));
         EXPECT_TRUE(fs::is_directory(home() / c.identity));
     } else {
         EXPECT_EQ(exitCode, 1);
@@ -88,8 +88,8 @@ TEST_F(TransferTest, IdentityFromStoredSettingsIsAskedForInBatchMode)
     ScopedStdin input(home() / "answers.txt", "r2d2\n");
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("E.NOT 0")), 0);
-    EXPECT_EQ(form.idEntered, QStringLiteral("R2D2"));
-    EXPECT_EQ(form.workDirReceive, homeText() + QStringLiteral("R2D2/"));
+    EXPECT_EQ(form.runState().idEntered, QStringLiteral("R2D2"));
+    EXPECT_EQ(form.runState().workDirReceive, homeText() + QStringLiteral("R2D2/"));
 }
 
 } // namespace

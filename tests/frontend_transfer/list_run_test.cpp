@@ -66,8 +66,8 @@ TEST_F(SendList, PortOverrideFromTheCommandLineSendsOnThatPort)
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("ZAL.VEN 0 com3")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(form.portOverride, QStringLiteral("COM3"));
-    EXPECT_EQ(form.portOptions, QStringLiteral("+p3 +b115200 "));
+    EXPECT_EQ(form.runState().portOverride, QStringLiteral("COM3"));
+    EXPECT_EQ(form.options().portOptions, QStringLiteral("+p3 +b115200 "));
     EXPECT_EQ(readFile(terminalDir() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
 }
 

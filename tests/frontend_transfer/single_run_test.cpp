@@ -24,7 +24,7 @@ TEST_F(TransferTest, UploadOfADataFileTakesFieldLengthsFromItsFldFile)
     form.TextFileName->setText(QStringLiteral("X.DAT"));
     EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(form.extraOptions, QStringLiteral(" +F10,5,3"));
+    EXPECT_EQ(form.runState().extraOptions, QStringLiteral(" +F10,5,3"));
     EXPECT_NE(textLog(form).find("Parametri= +F10,5,3\n\n"), std::string::npos);
     EXPECT_NE(log().find("Prenos uspesno koncan."), std::string::npos);
     EXPECT_EQ(readFile(home() / "X.DAT"), "AAAAAAAAAABBBBBCCC\r\n");
@@ -114,10 +114,10 @@ class PortOverride : public TransferTest, public ::testing::WithParamInterface<O
 TEST_P(PortOverride, RewritesThePortItemOnly)
 {
     TransferForm form;
-    form.portOptions = QString::fromUtf8(GetParam().portOptions);
-    form.portOverride = QString::fromUtf8(GetParam().override);
-    form.applyPortOverride();
-    EXPECT_EQ(form.portOptions.toStdString(), GetParam().expected);
+    form.options().portOptions = QString::fromUtf8(GetParam().portOptions);
+    form.runState().portOverride = QString::fromUtf8(GetParam().override);
+    form.runs().applyPortOverride();
+    EXPECT_EQ(form.options().portOptions.toStdString(), GetParam().expected);
 }
 
 const OverrideCase kOverrideCases[] = {
@@ -148,7 +148,7 @@ TEST_P(MakePathJoin, OneSeparatorAndTheDirectoriesMade)
     ASSERT_EQ(load(form), -1);
     const QString base = QString::fromUtf8(c.base);
     QString sub = QString::fromUtf8(c.sub);
-    const QString result = form.MakePath(base.isEmpty() ? QString() : homeText() + base,
+    const QString result = form.runs().MakePath(base.isEmpty() ? QString() : homeText() + base,
                                          base.isEmpty() ? homeText() + sub : sub);
     EXPECT_EQ(result, homeText() + QString::fromUtf8(c.expected));
     EXPECT_TRUE(QFileInfo(result).isDir());
@@ -171,7 +171,7 @@ TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
     writeFile(home() / "FILE", "x");
     TransferForm form;
     ASSERT_EQ(load(form), -1);
-    const QString result = form.MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
+    const QString result = form.runs().MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
     EXPECT_EQ(result, homeText() + QStringLiteral("FILE/SUB/"));
     EXPECT_NE(log().find("KREIRANJE DIREKTORIJA 19"), std::string::npos);
 }
@@ -207,7 +207,7 @@ TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileShowsNoName)
     form.TextFileName->setText(QStringLiteral("NONE.DAT"));
     form.TextOptions->setText(QStringLiteral("+F5"));
     EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
-    EXPECT_EQ(form.reportedName, QString());
+    EXPECT_EQ(form.runState().reportedName, QString());
     EXPECT_NE(log().find("Datoteka:  -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
     EXPECT_NE(textLog(form).find("Datoteka:  -> NONE.DAT\n"), std::string::npos) << textLog(form);
     EXPECT_EQ(log().find("   "), std::string::npos) << log();

@@ -12,11 +12,11 @@ TEST_F(TransferTest, WakeTestPutsTheTerminalsAnswerIntoTheFileNameField)
     NorvisimProcess &sim = startTerminal({"--wake-answer", "x0", "--timeout", "10"});
     TransferForm form;
     ASSERT_EQ(load(form), -1);
-    form.wakeTestRepeats = 300; // about ten seconds at most
+    form.runs().wakeTestRepeats = 300; // about ten seconds at most
     form.CommandExec_Click();
     EXPECT_EQ(form.TextFileName->text(), QStringLiteral("x0"));
     EXPECT_TRUE(form.CommandExec->isEnabled());
-    EXPECT_FALSE(form.wakeLine.isOpen());
+    EXPECT_FALSE(form.runs().wakeLine.isOpen());
     EXPECT_NE(textLog(form).find("x0"), std::string::npos); // the box, in batch mode
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
     EXPECT_EQ(sim.count("rx WAKE"), 1);
@@ -29,7 +29,7 @@ TEST_F(TransferTest, WakeTestWithoutAnswerEndsAfterItsRepeats)
     TransferForm form;
     ASSERT_EQ(load(form), -1);
     form.TextFileName->setText(QStringLiteral("old"));
-    form.wakeTestRepeats = 5;
+    form.runs().wakeTestRepeats = 5;
     const int beeps = form.beeps;
     form.CommandExec_Click();
     EXPECT_EQ(form.TextFileName->text(), QString());
@@ -41,7 +41,7 @@ TEST_F(TransferTest, WakeTestWithoutALineDoesNotCall)
 {
     TransferForm form; // port 1 names no device
     ASSERT_EQ(load(form), -1);
-    form.wakeTestRepeats = 90000; // would be 45 minutes on an open line
+    form.runs().wakeTestRepeats = 90000; // would be 45 minutes on an open line
     form.CommandExec_Click();
     EXPECT_EQ(form.TextFileName->text(), QString());
     EXPECT_TRUE(form.CommandExec->isEnabled());
@@ -54,7 +54,7 @@ TEST_F(TransferTest, NorvisimAnswersWakeBeforeItsTransfer)
         {"--receive", terminalDir().string(), "--wake-answer", "x0", "--timeout", "10"});
     TransferForm form;
     ASSERT_EQ(load(form), -1);
-    form.wakeTestRepeats = 300;
+    form.runs().wakeTestRepeats = 300;
     form.CommandExec_Click();
     ASSERT_EQ(form.TextFileName->text(), QStringLiteral("x0"));
     form.TextFileName->setText(QStringLiteral("ONE.DAT"));

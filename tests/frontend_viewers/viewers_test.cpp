@@ -1,6 +1,8 @@
 // The log viewer, the instructions and the about window.
 #include "viewers.h"
 
+#include <zumo/version.h>
+
 #include "instructions_search.h"
 #include "language.h"
 #include "program_icon.h"
@@ -416,7 +418,7 @@ TEST_F(Viewers, AboutShowsNameVersionAndPicture)
     EXPECT_GT(name->font().pointSize(), QApplication::font().pointSize());
     auto *version = about->findChild<QLabel *>(QStringLiteral("Label3"));
     ASSERT_NE(version, nullptr);
-    EXPECT_TRUE(version->text().contains(QStringLiteral("%1.%2").arg(DALVEX_VERSION_MAJOR).arg(DALVEX_VERSION_MINOR)));
+    EXPECT_TRUE(version->text().contains(QStringLiteral(ZUMO_VERSION)));
     auto *picture = about->findChild<QLabel *>(QStringLiteral("Picture1"));
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->pixmap().isNull());

@@ -1,0 +1,70 @@
+// Every operator text that is not a numbered message or a transfer result:
+// window captions, menus, prompts and status captions, both languages side
+// by side, keyed by Text. A text the same in both languages is written once.
+//
+//   operatorText(Text::ExitButton, 0)  "IZHOD";  (Text::ExitButton, 1)  "IZLAZ"
+//
+// Language 1 is Croatian; every other value reads as Slovenian, as the
+// window's captions always have.
+#pragma once
+
+#include <QString>
+
+namespace dalvex {
+
+enum class Text {
+    // Captions that follow the language.
+    ExitButton,
+    PortFrame,
+    SpeedFrame,
+    InstructionsMenu,
+    ActiveHeading,
+    IdentityEntryBox,
+    IdentityCheckBox,
+    // Captions the same in both languages.
+    WindowTitle,
+    InfraredBox,
+    SendDirectoryHeading,
+    ReceiveDirectoryHeading,
+    SendProgramHeading,
+    ReceiveProgramHeading,
+    ArchiveSendBox,
+    ArchiveReceiveBox,
+    SendButton,
+    ReceiveButton,
+    WakeTestButton,
+    TerminalNameButton,
+    FileNameHeading,
+    OptionsHeading,
+    LogHeading,
+    EngineVersionHeading,
+    EngineVersionPlaceholder,
+    ProgramVersionPlaceholder,
+    StatusPlaceholder,
+    LanguageMenu,
+    SlovenianMenu,
+    SlovenianMenuWithoutKey,     // after Croatian was chosen in the menu
+    CroatianMenu,
+    CroatianMenuAtStart,         // before the stored language is applied
+    HelpMenu,
+    LogMenu,
+    AboutMenu,
+    UpdateMenu,
+    EngineVersionLabel,          // followed by the engine's version
+    ProgramVersionLabel,         // followed by the program's version
+    // Prompts and status captions.
+    IdentityPrompt,
+    IdentityPromptTitle,
+    WaitingForProgram,
+    WakeAnswerTitle,
+    // The viewers.
+    LogViewerTitle,
+    InstructionsTitle,
+    ViewerExitMenu,
+    AboutVersionLabel,           // followed by the program's version
+    AboutSubtitle,
+};
+
+QString operatorText(Text text, int language);
+
+} // namespace dalvex

@@ -1,0 +1,131 @@
+// The terminal identity check: mode 1 sends the entered identity in "id.dat"
+// and compares the terminal's answer "id1.dat"; mode 2 takes the identity
+// from "id.dat". A check that cannot be completed ends the program.
+#include "runs.h"
+
+#include "paths.h"
+#include "text_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace dalvex {
+namespace {
+
+constexpr int kIdentityWidth = 30;
+const QString kIdFile = QStringLiteral("id.dat");
+const QString kAnswerFile = QStringLiteral("id1.dat");
+
+// An identity becomes a directory name: only letters and digits.
+bool usableIdentity(const QString &id)
+{
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+enum class ReadOutcome { Read, Missing, Unreadable };
+
+// The identity is the first line up to its first blank.
+ReadOutcome readIdentity(const QString &path, QString &identity)
+{
+    const QString found = findIgnoringCase(path);
+    QFile file(found);
+    if (!QFileInfo(found).isFile())
+        return ReadOutcome::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadOutcome::Unreadable;
+    QString line = QString::fromLocal8Bit(file.readLine());
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    identity = (line + u' ').section(u' ', 0, 0);
+    return ReadOutcome::Read;
+}
+
+} // namespace
+
+void Runs::endIdentityCheck(Msg message, int errorNumber, const QString &description)
+{
+    // A missing answer also marks the send of the working directory failed
+    // (the Slovenian program always did so, the Croatian never).
+    if (message == Msg::IdentityFileNotReceived && m_messages.language == 0) {
+        QString error;
+        const QString dir = state.workDirSend.isEmpty() ? options.programDir : state.workDirSend;
+        if (!writeTextLine(dir + QStringLiteral("ZALOK.DAT"), QStringLiteral("0"), error))
+            qWarning("Dalvex: cannot write %sZALOK.DAT: %s", qPrintable(dir), qPrintable(error));
+    }
+    m_messages.IzpisNAPAK(message, {.idEntered = state.idEntered,
+                                    .idRead = state.idRead,
+                                    .errorNumber = errorNumber,
+                                    .errorDescription = description});
+    m_host.endProgram();
+    // Not reached: the compiler does not carry [[noreturn]] through a virtual call.
+    throw ProgramEnd{1};
+}
+
+void Runs::takeIdentity(const QString &path)
+{
+    QString identity;
+    switch (readIdentity(path, identity)) {
+    case ReadOutcome::Read:
+        state.idRead = identity;
+        return;
+    case ReadOutcome::Missing:
+        endIdentityCheck(Msg::IdentityFileNotReceived);
+    case ReadOutcome::Unreadable:
+        endIdentityCheck(Msg::IdentityFileUnusable);
+    }
+}
+
+void Runs::CheckTerminalId(int mode)
+{
+    const QString &programDir = options.programDir;
+    if (mode == 2) {
+        takeIdentity(programDir + kIdFile);
+        if (!usableIdentity(state.idRead))
+            endIdentityCheck(Msg::IdentityFileUnusable);
+        state.idEntered = state.idRead;
+        return;
+    }
+    if (mode != 1)
+        return;
+
+    // The identity as one line of exactly 30 characters.
+    {
+        const QString idPath = programDir + kIdFile;
+        QFile file(idPath);
+        const QByteArray line =
+            (state.idEntered + QString(kIdentityWidth, u' ')).left(kIdentityWidth).toLocal8Bit();
+        if (!QFileInfo(programDir).isDir())
+            endIdentityCheck(Msg::IdentityFileUnusable);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line + "\r\n") != line.size() + 2
+            || !file.flush())
+            endIdentityCheck(Msg::IdentityCheckFailure, static_cast<int>(file.error()),
+                             idPath + QStringLiteral(": ") + file.errorString());
+    }
+
+    applyPortOverride();
+    int code = runEngine(transferOptions(options.portOptions, QStringLiteral("+F30"), programDir + kIdFile),
+                         Direction::Send);
+    showResult(code, QStringLiteral("ID.DAT -> ") + state.reportedName, state.workDirSend);
+
+    // An old answer in any case must not stand in for one that did not arrive.
+    for (const QString &old : allIgnoringCase(programDir + kAnswerFile)) {
+        if (!QFile::remove(old))
+            endIdentityCheck(Msg::IdentityFileUnusable);
+    }
+    // Under its own fixed name, never the one the terminal announces: an
+    // announced name could otherwise replace any file of the program
+    // directory, the program and its cycle files among them.
+    code = runEngine(options.portOptions + quoted(programDir + kAnswerFile.toUpper()), Direction::Receive);
+    showResult(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);
+
+    takeIdentity(programDir + kAnswerFile);
+    if (state.idRead != state.idEntered)
+        endIdentityCheck(Msg::IdentitiesDiffer);
+}
+
+} // namespace dalvex

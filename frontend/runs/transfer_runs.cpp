@@ -1,0 +1,499 @@
+// The two transfer runs, PC -> Norvi (send) and Norvi -> PC (receive).
+//
+// Both begin alike (prepareRun): identity entry, the command line's port,
+// the working directory, the identity taken from "id.dat" (check without
+// entry) and the identity's own subdirectory. Sending then runs the office
+// program and the identity check before the transfer; receiving checks the
+// identity before and runs the office program after it, and after a list
+// copies the received files ("ID.HAS").
+//
+// A run-time failure inside a run is a RunError caught by the run's own
+// handler (failRun), which maps it to the message the operator sees.
+#include "runs.h"
+
+#include "command_line.h"
+#include "engine_binding.h"
+#include "line_split.h"
+#include "list_rules.h"
+#include "messages.h"
+#include "operator_texts.h"
+#include "paths.h"
+#include "run_notes.h"
+#include "safe_copy.h"
+#include "text_file.h"
+#include "zumow32d.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <array>
+#include <exception>
+#include <utility>
+
+namespace dalvex {
+
+struct Runs::RunError {
+    enum class Kind { FileNotFound, PathNotFound, Other };
+    enum class Step { Transfer, NamedList, CopyStep };
+    Kind kind;
+    Step step;
+    FailureNumber number; // the number the error report quotes
+    QString description;
+};
+
+namespace {
+
+using RunError = Runs::RunError;
+const QString kOn = QStringLiteral("1");
+constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
+constexpr int kWrongParameter = 7;  // the engine's result for a wrong option
+
+RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
+{
+    const FailureNumber number = kind == RunError::Kind::FileNotFound   ? FailureNumber::FileNotFound
+                                 : kind == RunError::Kind::PathNotFound ? FailureNumber::PathNotFound
+                                                                        : FailureNumber::PathFileAccess;
+    return RunError{kind, step, number, path + QStringLiteral(": ") + why};
+}
+
+// Lines of a text file in any case of its name; false when it is missing.
+bool readLines(const QString &path, QStringList &lines, RunError::Step step, int limit = -1)
+{
+    QString error;
+    const QString found = findIgnoringCase(path);
+    if (readTextLines(found, lines, error, limit))
+        return true;
+    if (!error.isEmpty())
+        throw fileError(RunError::Kind::Other, step, found, error);
+    return false;
+}
+
+void writeLine(const QString &path, const QString &text, RunError::Step step)
+{
+    QString error;
+    if (!writeTextLine(path, text, error))
+        throw fileError(RunError::Kind::Other, step, path, error);
+}
+
+QString directionWord(Direction direction)
+{
+    return direction == Direction::Send ? QStringLiteral("OUT") : QStringLiteral("IN");
+}
+
+} // namespace
+
+Runs::Runs(RunHost &host, Messages &messages) : m_host(host), m_messages(messages)
+{
+    // The message layer archives a log grown too big through the archive run.
+    m_messages.archiveLog = [this](const QString &) {
+        state.archiveLogFile = true;
+        const bool written = archiveFile(QStringLiteral("LOG.txt"), QString(), QString());
+        state.archiveLogFile = false;
+        return written;
+    };
+    // What the engine reported of a failed run follows its result.
+    m_messages.resultNotes = [this](int code) { return takeRunNotes(code); };
+}
+
+Runs::~Runs()
+{
+    m_messages.archiveLog = nullptr;
+    m_messages.resultNotes = nullptr;
+}
+
+QStringList Runs::takeRunNotes(int code)
+{
+    if (code != m_runNotesCode)
+        return {};
+    return std::exchange(m_runNotes, {});
+}
+
+QString Runs::MakePath(const QString &base, const QString &sub)
+{
+    const QString path = joinPath(base, sub);
+    if (!path.isEmpty() && !QDir().mkpath(path))
+        m_messages.IzpisNAPAK(Msg::PathFailure,
+                              {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
+                               .errorDescription = QStringLiteral("Path/File access error: ") + path});
+    return path;
+}
+
+QString Runs::workingDirectory(Direction direction)
+{
+    const bool sending = direction == Direction::Send;
+    if ((sending ? options.sPA : options.sSA) != kOn)
+        return options.programDir;
+    const QString entry = slashes(sending ? options.dirSend : options.dirReceive);
+    return hasDrive(entry) ? MakePath(QString(), entry) : MakePath(options.programDir, entry);
+}
+
+void Runs::enterIdentity()
+{
+    // Without an identity from the command line the operator is asked.
+    const std::optional<QString> item = identityItem(state.items);
+    for (;;) {
+        QString id = item ? *item : m_host.ask(operatorText(Text::IdentityPrompt, options.language),
+                                              m_messages.promptTitle());
+        id = id.toUpper();
+        if (id.isEmpty()) {
+            m_messages.IzpisNAPAK(Msg::IdentityEmpty);
+            m_host.endProgram();
+        }
+        if (isIdentity(id)) {
+            state.idEntered = id;
+            return;
+        }
+        m_messages.IzpisNAPAK(Msg::IdentityWrongCharacter);
+        // The same item would be refused again: end as for an empty entry.
+        if (item)
+            m_host.endProgram();
+    }
+}
+
+bool Runs::prepareRun(Direction direction)
+{
+    const bool sending = direction == Direction::Send;
+    state.idEntered.clear();
+    state.idRead.clear();
+    state.reportedName.clear();
+    state.extraOptions.clear();
+
+    if (options.sID == kOn)
+        enterIdentity();
+    if (const QString port = portItem(state.items); !port.isEmpty())
+        state.portOverride = port;
+
+    QString &workDir = sending ? state.workDirSend : state.workDirReceive;
+    workDir = workingDirectory(direction);
+    if (options.sID != kOn && options.sIDp == kOn)
+        CheckTerminalId(2);
+    if (!state.idEntered.isEmpty())
+        workDir = MakePath(workDir, state.idEntered);
+    return true;
+}
+
+void Runs::send(const RunRequest &request)
+{
+    try {
+        sendRun(request);
+    } catch (const RunError &error) {
+        failRun(Direction::Send, error);
+    } catch (const std::exception &e) {
+        failRun(Direction::Send, RunError{RunError::Kind::Other, RunError::Step::Transfer,
+                                          FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
+    }
+}
+
+void Runs::receive(const RunRequest &request)
+{
+    try {
+        receiveRun(request);
+    } catch (const RunError &error) {
+        failRun(Direction::Receive, error);
+    } catch (const std::exception &e) {
+        failRun(Direction::Receive, RunError{RunError::Kind::Other, RunError::Step::Transfer,
+                                             FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
+    }
+}
+
+void Runs::failRun(Direction direction, const RunError &error)
+{
+    const bool sending = direction == Direction::Send;
+    const MessageArgs args{.listFile = m_listFile,
+                           .errorNumber = static_cast<int>(error.number),
+                           .errorDescription = error.description};
+    switch (error.kind) {
+    case RunError::Kind::FileNotFound:
+        m_messages.IzpisNAPAK(sending ? Msg::ListMissing : Msg::ReceiveListMissing, args);
+        if (error.step == RunError::Step::NamedList)
+            return; // the operator can name another list
+        break;
+    case RunError::Kind::PathNotFound:
+        m_messages.IzpisNAPAK(Msg::ListMissing, args);
+        break;
+    case RunError::Kind::Other:
+        m_messages.IzpisNAPAK(sending ? Msg::SendFailure : Msg::ReceiveFailure, args);
+        break;
+    }
+    m_host.endProgram();
+}
+
+void Runs::sendRun(const RunRequest &request)
+{
+    if (!prepareRun(Direction::Send))
+        return;
+    if (options.sPPA == kOn && !runOfficeProgram(true, options.programSend, state.workDirSend))
+        return;
+    if (options.sID == kOn && options.sIDp == kOn)
+        CheckTerminalId(1);
+
+    if (state.listMode) {
+        m_listFile = state.listPath;
+        processList(state.listPath, Direction::Send, state.workDirSend, true);
+        return;
+    }
+    const QString &fileName = request.fileName;
+    if (fileName.isEmpty()) {
+        m_messages.IzpisNAPAK(Msg::SendNoFileName);
+        return;
+    }
+    LineSplitter splitter;
+    splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
+    const QString ext = splitter.extensionPart.toUpper();
+    if (ext == QLatin1String("VEN")) {
+        m_listFile = underDirectory(options.programDir, fileName);
+        processList(m_listFile, Direction::Send, state.workDirSend, false);
+        return;
+    }
+    if (!isProgramExtension(ext) && request.options.isEmpty() && state.extraOptions.isEmpty()) {
+        m_messages.IzpisNAPAK(Msg::SendNoOptions);
+        return;
+    }
+    transferOne(Direction::Send, fileName, request.options, state.workDirSend);
+}
+
+void Runs::receiveRun(const RunRequest &request)
+{
+    if (!prepareRun(Direction::Receive))
+        return;
+    if (options.sID == kOn && options.sIDp == kOn)
+        CheckTerminalId(1);
+
+    if (state.listMode) {
+        m_listFile = state.listPath;
+        processList(state.listPath, Direction::Receive, state.workDirReceive, true);
+        copyReceivedFiles();
+    } else {
+        const QString &fileName = request.fileName;
+        if (fileName.isEmpty()) {
+            m_messages.IzpisNAPAK(Msg::ReceiveNoFileName);
+            return;
+        }
+        LineSplitter splitter;
+        splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
+        const QString ext = splitter.extensionPart.toUpper();
+        if (ext == QLatin1String("NOT")) {
+            m_listFile = underDirectory(options.programDir, fileName);
+            processList(m_listFile, Direction::Receive, state.workDirReceive, false);
+        } else {
+            if (ext == QLatin1String("DAT"))
+                readFieldDefinitions(splitter.namePart.toUpper());
+            if (!isProgramExtension(ext) && !fileName.endsWith(QLatin1String("(file)")) && request.options.isEmpty()
+                && state.extraOptions.isEmpty()) {
+                m_messages.IzpisNAPAK(Msg::ReceiveNoOptions);
+                return;
+            }
+            transferOne(Direction::Receive, fileName, request.options, state.workDirReceive);
+        }
+    }
+
+    if (options.sSPA == kOn)
+        runOfficeProgram(false, options.programReceive, state.workDirReceive);
+}
+
+void Runs::readFieldDefinitions(const QString &namePart)
+{
+    // The definition file the engine wrote beside an earlier receive of the
+    // same file tells its field lengths; the last "fields" line counts.
+    QStringList lines;
+    if (!readLines(state.workDirReceive + namePart + QStringLiteral(".FLD"), lines, RunError::Step::Transfer))
+        return;
+    QString fieldsLine;
+    for (const QString &line : std::as_const(lines))
+        if (line.startsWith(QLatin1String("fields")))
+            fieldsLine = line;
+    const QStringList lengths = fieldsLine.mid(7).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (lengths.isEmpty())
+        return;
+    state.extraOptions = QStringLiteral(" +F") + lengths.join(QLatin1Char(','));
+    m_messages.IzpisNAPAK(Msg::ReceiveOptions, {.extraOptions = state.extraOptions});
+    m_host.appendTextLog(QStringLiteral("Parametri=") + state.extraOptions + QStringLiteral("\n\n"));
+}
+
+void Runs::transferOne(Direction direction, const QString &fileName, const QString &fieldOptions,
+                       const QString &workDir)
+{
+    QString path = underDirectory(workDir, fileName);
+    if (direction == Direction::Send)
+        path = findIgnoringCase(path);
+    const int code =
+        runEngine(transferOptions(options.portOptions, fieldOptions + state.extraOptions, path), direction);
+    if (code == 0) {
+        pauseWithEvents(50, 10);
+        ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
+    }
+    showResult(code, state.reportedName + QStringLiteral(" -> ") + fileName, workDir);
+}
+
+void Runs::processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules)
+{
+    const bool sending = direction == Direction::Send;
+    const RunError::Step step = listRules ? RunError::Step::Transfer : RunError::Step::NamedList;
+    QStringList lines;
+    if (!readLines(listFile, lines, step))
+        throw fileError(RunError::Kind::FileNotFound, step, listFile, QStringLiteral("File not found"));
+
+    ZalSequence zal;
+    for (const QString &line : std::as_const(lines)) {
+        const std::optional<ListEntry> entry = listEntry(line);
+        if (!entry)
+            continue;
+        if (holdsControlCharacter(line)) {
+            // A NUL would cut the option string short (a receive line could
+            // become a send); the line is refused as a wrong parameter.
+            QString shown = line;
+            for (QChar &c : shown)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = u'?';
+            showResult(kWrongParameter, shown, workDir);
+            continue;
+        }
+        QString path = underDirectory(workDir, entry->file);
+        if (sending)
+            path = findIgnoringCase(path);
+
+        if (listRules)
+            applyPortOverride();
+        const int code = runEngine(transferOptions(options.portOptions, entry->options, path), direction);
+        if (code == 0) {
+            pauseWithEvents(50, 10);
+            ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
+        }
+        if (listRules && sending) {
+            const ZalSequence::Step after = zal.after(entry->file, code);
+            if (after.emptySentFile) {
+                QFile sent(path);
+                if (!sent.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw fileError(RunError::Kind::Other, step, path, sent.errorString());
+            }
+            if (after.resetStatus)
+                writeLine(workDir + QStringLiteral("ZALOK.DAT"), QStringLiteral("0"), step);
+        }
+        showResult(code, state.reportedName + QStringLiteral(" -> ") + path, workDir);
+        if (listRules && !sending)
+            pauseWithEvents(50, 10);
+    }
+    if (listRules && !sending)
+        pauseWithEvents(50, 5);
+}
+
+void Runs::copyReceivedFiles()
+{
+    // "ID.HAS", written by the terminal: the received files, one a line, and
+    // last the directory they belong in.
+    constexpr auto step = RunError::Step::CopyStep;
+    QStringList lines;
+    if (!readLines(state.workDirReceive + QStringLiteral("ID.HAS"), lines, step, kListLineLimit))
+        return;
+    const std::optional<CopyList> list = copyList(lines);
+    if (!list)
+        return;
+    const QString targetDir =
+        hasDrive(list->target) ? MakePath(QString(), list->target) : MakePath(state.workDirReceive, list->target);
+
+    for (const QString &name : list->files) {
+        // The terminal writes this list: only a file it sent into the
+        // receiving directory may be copied, nothing else on the PC.
+        const QString source = isPlainFileName(name) ? findIgnoringCase(state.workDirReceive + name) : QString();
+        if (source.isEmpty() || !QFileInfo(source).isFile()) {
+            m_host.beep();
+            showResult(97, name, targetDir);
+            continue;
+        }
+        if (!QFileInfo(targetDir).isDir()) {
+            m_messages.IzpisNAPAK(Msg::ListMissing, {.listFile = m_listFile});
+            m_host.beep();
+            showResult(96, name, targetDir);
+            continue;
+        }
+        QString why;
+        switch (copyIntoDirectory(source, targetDir, QFileInfo(source).fileName(), why)) {
+        case CopyOutcome::Copied:
+            break;
+        case CopyOutcome::SourceUnusable:
+            m_host.beep();
+            showResult(97, name, targetDir);
+            continue;
+        case CopyOutcome::TargetRefused:
+            m_host.beep();
+            showResult(96, name, targetDir);
+            continue;
+        case CopyOutcome::Failed:
+            throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
+        }
+        // 95 is a success: it must not turn "OK.DAT" into "NE".
+        showResult(95, name, targetDir, false);
+    }
+    writeLine(options.programDir + QStringLiteral("OK.DAT"),
+              m_messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"), step);
+}
+
+void Runs::showResult(int code, const QString &fileText, const QString &directory, bool marksError)
+{
+    if (const std::optional<QString> status = sendStatusOf(fileText, code)) {
+        // Where the send run keeps its files; before any send, the program's.
+        const QString dir = state.workDirSend.isEmpty() ? options.programDir : state.workDirSend;
+        QString error;
+        if (!writeTextLine(dir + QStringLiteral("ZALOK.DAT"), *status, error))
+            qWarning("Dalvex: cannot write %sZALOK.DAT: %s", qPrintable(dir), qPrintable(error));
+    }
+    m_messages.PrikazRETgreske(code, fileText, directory, marksError);
+}
+
+void Runs::applyPortOverride() { options.portOptions = withPortOverride(options.portOptions, state.portOverride); }
+
+int Runs::runEngine(const QString &engineOptions, Direction direction)
+{
+    QString buffer(100, QLatin1Char(' '));
+    // The engine's progress window belongs to the main window.
+    const QString engineText = withDirection(engineOptions, direction);
+    m_runNotes.clear();
+    m_host.setTransferRunning(true);
+    const int code = CallExecZumo(engineText, buffer, m_host.engineOwner());
+    m_host.setTransferRunning(false);
+    if (code != kEngineMissing)
+        state.reportedName = reportedNameFromBuffer(buffer);
+    ZumoRunReport report{};
+    if (code != 0 && code != kEngineMissing && CallGetZumoRunReport(report)) {
+        m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), options.language);
+        m_runNotesCode = code;
+    }
+    // The window was closed or a signal asked to end during the transfer:
+    // the engine has finished its abort, now the program ends.
+    if (m_host.endRequested()) {
+        showResult(code, state.reportedName,
+                   direction == Direction::Receive ? state.workDirReceive : state.workDirSend);
+        m_host.endProgram();
+    }
+    return code;
+}
+
+void Runs::pauseWithEvents(int count, int eachMs)
+{
+    for (int i = 0; i < count; ++i) {
+        QThread::msleep(static_cast<unsigned long>(eachMs));
+        m_host.processEvents();
+    }
+}
+
+void Runs::applyCycleMask(int mask)
+{
+    if (mask > 0) {
+        const std::array<std::pair<int, QString *>, 6> bits{{
+            {kMaskIdEntry, &options.sID},
+            {kMaskIdCheck, &options.sIDp},
+            {kMaskDirSend, &options.sPA},
+            {kMaskProgramSend, &options.sPPA},
+            {kMaskDirReceive, &options.sSA},
+            {kMaskProgramReceive, &options.sSPA},
+        }};
+        for (const auto &[bit, flag] : bits)
+            *flag = (mask & bit) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        m_markedMask = mask;
+    }
+    m_host.showCycleMask(mask, m_markedMask);
+}
+
+} // namespace dalvex
