@@ -229,7 +229,12 @@ TEST(EngineEntries, OnlyTheFourEntriesAreExported)
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (fields >> address >> type >> name && (type == "T" || type == "W" || type == "i"))
+        if (!(fields >> address >> type >> name) || (type != "T" && type != "W" && type != "i"))
+            continue;
+        // An unoptimised build keeps weak copies of other libraries' inline
+        // functions (Qt, the C++ library) visible; they are no entry of ours.
+        const bool foreignInline = type == "W" && name.rfind("_Z", 0) == 0 && name.find("4zumo") == std::string::npos;
+        if (!foreignInline)
             functions.insert(name);
     }
     ASSERT_EQ(::pclose(pipe), 0);
