@@ -84,6 +84,10 @@ public:
     virtual void receive(const RunRequest &request);
     virtual void DelajKroge();
     virtual void DelajWakeUp();
+    // The unattended run the command line names: items after `program` are
+    // the list, the mask and the identity or port; a list run ends the
+    // program through the host, a wrong count says why.
+    void runCommandLine(const QString &program, const QString &commandLine);
     // The terminal's answer, empty when none came.
     QString wakeTest();
     // One call of the wake-up timer.

@@ -509,54 +509,11 @@ bool FormMain::anotherCopyRunning()
 
 void FormMain::ProcessCommandLine()
 {
-    // Item 0 is the program itself.
     const QString exe = QCoreApplication::applicationFilePath();
-    RunState &state = runState();
-    state.items = commandItems(exe.isEmpty() ? QStringLiteral("Dalvex")
-                                            : QFileInfo(exe).absolutePath() + QLatin1Char('/')
-                                                  + QFileInfo(exe).completeBaseName(),
-                               commandLine);
-    QStringList &items = state.items;
-    const qsizetype count = items.size() - 1;
-
-    if (count > 4) {
-        m_messages.IzpisNAPAK(Msg::TooManyItems);
-        if (!m_messages.suppressBoxes)
-            Form_Unload();
-        return;
-    }
-    if (count >= 2) {
-        const int mask = toWholeNumber(items[2]);
-        ApplyCycleMask(mask >= 0 ? mask : 0);
-        state.listMode = true;
-        items[1] = items[1].toUpper();
-        state.listPath = options().programDir + items[1];
-        switch (runKindOf(items[1])) {
-        case RunKind::Send:
-            m_runs->send({});
-            break;
-        case RunKind::Receive:
-            m_runs->receive({});
-            break;
-        case RunKind::Cycle:
-            m_runs->DelajKroge();
-            break;
-        case RunKind::WakeUp:
-            state.wakeCyclePath = state.listPath.left(state.listPath.size() - 3) + QStringLiteral("KRG");
-            state.wakeUp = true;
-            m_runs->DelajWakeUp();
-            break;
-        case RunKind::Unknown:
-            m_messages.IzpisNAPAK(Msg::WrongListType);
-            break;
-        }
-        Form_Unload();
-    }
-    if (count == 1) {
-        m_messages.IzpisNAPAK(Msg::OneItemOnly);
-        Form_Unload();
-    }
-    ApplyCycleMask(0);
+    m_runs->runCommandLine(exe.isEmpty() ? QStringLiteral("Dalvex")
+                                         : QFileInfo(exe).absolutePath() + QLatin1Char('/')
+                                               + QFileInfo(exe).completeBaseName(),
+                           commandLine);
 }
 
 void FormMain::CmdIZLAZ_Click() { Form_Unload(); }

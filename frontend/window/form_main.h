@@ -235,8 +235,6 @@ private:
     bool m_endRequested = false;    // end once the engine call returns
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
-    QStringList m_runNotes;          // from the engine's report of the last run
-    int m_runNotesCode = 0;          // ... that ended with this code
 };
 
 // The speed of each OptHITROST index.
