@@ -558,85 +558,45 @@ void FormMain::applyFlag(QCheckBox *box, const QString &text, void (FormMain::*h
 
 bool FormMain::loadSettings()
 {
-    bool wrong = false;
-    // Reads a key; an empty text takes the default, written back at once.
-    auto load = [this](const char *key, const QString &fallback, bool storeDefault = true) {
-        const QString name = QLatin1String(key);
-        QString value = m_settings.read(name);
-        if (value.isEmpty()) {
-            value = fallback;
-            if (storeDefault)
-                m_settings.write(name, value);
-        }
-        return value;
-    };
-
-    const int storedPort = toWholeNumber(load("sLEFT", QStringLiteral("1")));
-    if (storedPort >= 1 && storedPort <= 16) {
-        OptCom[storedPort - 1]->setChecked(true);
-        OptCom_Click(storedPort - 1);
-    } else {
-        wrong = true;
+    const StoredSettings stored = readStoredSettings(m_settings, [this](const QString &t) { return scramble(t); });
+    if (stored.port != 0) {
+        OptCom[stored.port - 1]->setChecked(true);
+        OptCom_Click(stored.port - 1);
     }
-
-    const int storedSpeed = toWholeNumber(load("sRIGHT", QStringLiteral("115200")));
-    const auto speedIndex = std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), storedSpeed);
-    if (speedIndex != kSpeedOfIndex.end()) {
-        const int index = static_cast<int>(speedIndex - kSpeedOfIndex.begin());
+    if (stored.speed != 0) {
+        const auto index = static_cast<int>(std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), stored.speed)
+                                            - kSpeedOfIndex.begin());
         OptHITROST[index]->setChecked(true);
         OptHITROST_Click(index);
-    } else {
-        wrong = true;
     }
-
-    const int storedInfrared = toWholeNumber(load("sUP", kOff));
-    if (storedInfrared == 1) {
-        if (!CheckJET->isChecked()) {
-            CheckJET->setChecked(true);
-            CheckJET_Click();
-        }
-    } else if (storedInfrared == 0) {
+    if (stored.infrared == 1 && !CheckJET->isChecked()) {
+        CheckJET->setChecked(true);
+        CheckJET_Click();
+    } else if (stored.infrared == 0) {
         CheckJET->setChecked(false);
         infrared = 0;
         setSpeedButtons(false);
-    } else {
-        wrong = true;
     }
+    if (stored.language >= 0)
+        setLanguageMenu(stored.language, false);
 
-    const int storedLanguage = toWholeNumber(load("sDOWN", kOff));
-    if (storedLanguage == 0 || storedLanguage == 1)
-        setLanguageMenu(storedLanguage, false);
-    else
-        wrong = true;
+    // A field that could never be quoted whole stays empty.
+    const auto field = [this](QString &value, const QString &text, QLineEdit *edit) {
+        value = acceptablePath(text) ? text : QString();
+        edit->setText(value);
+    };
+    RunOptions &o = options();
+    field(o.dirSend, stored.dirSend, TextDirOUT);
+    applyFlag(CheckPosACTIVE, o.sPA = stored.sPA, &FormMain::CheckPosACTIVE_Click);
+    field(o.dirReceive, stored.dirReceive, TextDirIN);
+    applyFlag(CheckSprACTIVE, o.sSA = stored.sSA, &FormMain::CheckSprACTIVE_Click);
+    applyFlag(CheckIdVnos, o.sID = stored.sID, &FormMain::CheckIdVnos_Click);
+    field(o.programReceive, stored.programReceive, TextProgIN);
+    applyFlag(CheckProgInACT, o.sSPA = stored.sSPA, &FormMain::CheckProgInACT_Click);
+    field(o.programSend, stored.programSend, TextProgOUT);
+    applyFlag(CheckProgOutACT, o.sPPA = stored.sPPA, &FormMain::CheckProgOutACT_Click);
 
-    options().dirSend = scramble(load("sPD", QString()));
-    if (!acceptablePath(options().dirSend))
-        options().dirSend.clear();
-    TextDirOUT->setText(options().dirSend);
-    options().sPA = load("sPA", kOff);
-    applyFlag(CheckPosACTIVE, options().sPA, &FormMain::CheckPosACTIVE_Click);
-    options().dirReceive = scramble(load("sSD", QString()));
-    if (!acceptablePath(options().dirReceive))
-        options().dirReceive.clear();
-    TextDirIN->setText(options().dirReceive);
-    options().sSA = load("sSA", kOff);
-    applyFlag(CheckSprACTIVE, options().sSA, &FormMain::CheckSprACTIVE_Click);
-    options().sID = load("sID", kOff);
-    applyFlag(CheckIdVnos, options().sID, &FormMain::CheckIdVnos_Click);
-    options().programReceive = scramble(load("sSP", QString()));
-    if (!acceptablePath(options().programReceive))
-        options().programReceive.clear();
-    TextProgIN->setText(options().programReceive);
-    options().sSPA = load("sSPA", kOff);
-    applyFlag(CheckProgInACT, options().sSPA, &FormMain::CheckProgInACT_Click);
-    options().programSend = scramble(load("sPP", QString()));
-    if (!acceptablePath(options().programSend))
-        options().programSend.clear();
-    TextProgOUT->setText(options().programSend);
-    options().sPPA = load("sPPA", kOff);
-    applyFlag(CheckProgOutACT, options().sPPA, &FormMain::CheckProgOutACT_Click);
-
-    options().sIDp = load("sIDp", kOff);
+    options().sIDp = stored.sIDp;
     if (options().sIDp == kOn && options().sID == kOn) {
         CheckIDpreverjanje->setEnabled(true);
         applyFlag(CheckIDpreverjanje, kOn, &FormMain::CheckIDpreverjanje_Click);
@@ -649,23 +609,20 @@ bool FormMain::loadSettings()
         options().sIDp = kOff;
     }
 
-    const QString storedArchiveIn = load("sRZI", kOff);
-    if (storedArchiveIn == kOn || storedArchiveIn == kOff)
-        applyFlag(CheckArhivaIN, storedArchiveIn, &FormMain::CheckArhivaIN_Click);
-    const QString storedArchiveOut = load("sRZO", kOff);
-    if (storedArchiveOut == kOn || storedArchiveOut == kOff)
-        applyFlag(CheckArhivaOut, storedArchiveOut, &FormMain::CheckArhivaOut_Click);
+    if (stored.archiveIn == kOn || stored.archiveIn == kOff)
+        applyFlag(CheckArhivaIN, stored.archiveIn, &FormMain::CheckArhivaIN_Click);
+    if (stored.archiveOut == kOn || stored.archiveOut == kOff)
+        applyFlag(CheckArhivaOut, stored.archiveOut, &FormMain::CheckArhivaOut_Click);
 
-    severalCopies = load("sMAT", kOff) == kOn;
-
-    posX = load("pX", QString(), false);
-    posY = load("pY", QString(), false);
+    severalCopies = stored.severalCopies;
+    posX = stored.posX;
+    posY = stored.posY;
     if (!posX.isEmpty())
         toWholeNumber(posX);
     if (!posY.isEmpty())
         toWholeNumber(posY);
 
-    return wrong;
+    return stored.wrong;
 }
 
 void FormMain::ZapisPODATKOV()
@@ -699,10 +656,10 @@ void FormMain::CheckJET_Click()
     if (CheckJET->isChecked()) {
         infrared = 1;
         setSpeedButtons(true);
-        if (speed == 38400 || speed == 57600) {
-            speed = 115200;
+        if (!infraredCarries(speed)) {
+            speed = kInfraredSpeed;
             OptHITROST[kSpeedIndex115200]->setChecked(true);
-            m_settings.write(QStringLiteral("sRIGHT"), QStringLiteral("115200"));
+            m_settings.write(QStringLiteral("sRIGHT"), QString::number(kInfraredSpeed));
         }
     } else {
         infrared = 0;

@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "runs.h"
 #include "settings_store.h"
+#include "stored_settings.h"
 
 #include <QMainWindow>
 #include <QPalette>
@@ -236,8 +237,5 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
     std::array<EditRow, 4> m_editRows{};
 };
-
-// The speed of each OptHITROST index.
-inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
 
 } // namespace dalvex
