@@ -94,6 +94,8 @@ public:
     void callTerminal();
 
     void CheckTerminalId(int mode);
+    // Removes the identity check's work files of an earlier run.
+    void deleteIdentityFiles();
     bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
     void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
     void Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,

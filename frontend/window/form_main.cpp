@@ -7,6 +7,7 @@
 #include "option_string.h"
 #include "program_starter.h"
 #include "program_icon.h"
+#include "single_instance.h"
 #include "termination_signals.h"
 #include "viewers.h"
 
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -398,7 +398,9 @@ void FormMain::Form_Load()
         startup = false;
 
         // One copy at a time.
-        if (anotherCopyRunning() && !severalCopies) {
+        if (!m_instance)
+            m_instance = std::make_unique<SingleInstance>(instanceLockPath());
+        if (m_instance->anotherCopyRunning() && !severalCopies) {
             for (int i = 0; i < 3; ++i) {
                 beep();
                 if (i < 2)
@@ -453,7 +455,7 @@ void FormMain::Form_Load()
         SpremembaZASLONA(*this, language);
 
         // No identity work files of an earlier run; the archive folder exists.
-        deleteIdentityFiles();
+        m_runs->deleteIdentityFiles();
         m_runs->MakePath(options().archiveDir, QString());
 
         // An unattended run ends the process from inside.
@@ -476,35 +478,12 @@ void FormMain::showRunTimeFailure(const RunTimeFailure &failure)
 void FormMain::Form_Unload()
 {
     CallAbortZumo();
-    deleteIdentityFiles();
-    if (m_instanceLock)
-        m_instanceLock->unlock();
+    m_runs->deleteIdentityFiles();
+    if (m_instance)
+        m_instance->release();
     const int exitCode = m_messages.errorFlag ? 1 : 0;
     endProcess(exitCode);
     throw ProgramEnd{exitCode};
-}
-
-void FormMain::deleteIdentityFiles()
-{
-    // A file that is not there is fine; nothing else can go wrong here that
-    // the operator could act on.
-    QFile::remove(options().programDir + QStringLiteral("ID.HAS"));
-    QFile::remove(options().programDir + QStringLiteral("id.dat"));
-}
-
-bool FormMain::anotherCopyRunning()
-{
-    if (!m_instanceLock) {
-        m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
-        // A running copy may hold the lock for days: only a dead holder makes
-        // it stale.
-        m_instanceLock->setStaleLockTime(0);
-    }
-    if (m_instanceLock->isLocked() || m_instanceLock->tryLock(0))
-        return false;
-    // Only a lock held by a live process means a running copy; a lock that
-    // cannot be made at all does not keep the operator out.
-    return m_instanceLock->error() == QLockFile::LockFailedError;
 }
 
 void FormMain::ProcessCommandLine()

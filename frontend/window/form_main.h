@@ -35,7 +35,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QLockFile;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -52,6 +51,7 @@ inline constexpr int kUpdaterNotStarted = 44;
 // Makes the runs of a window; tests hand in runs that record.
 using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
 
+class SingleInstance;
 class TerminationSignals;
 
 class FormMain : public QMainWindow, public RunHost {
@@ -214,8 +214,6 @@ private:
     void archiveClicked(QCheckBox *box, bool &flag, const QString &key);
     void setSpeedButtons(bool infraredOn);
     void updateMessageContext();
-    void deleteIdentityFiles();
-    bool anotherCopyRunning();
     QString scramble(const QString &text);
     // Applies a stored flag text to its box as an operator click would.
     void applyFlag(QCheckBox *box, const QString &text, void (FormMain::*handler)());
@@ -234,7 +232,7 @@ private:
     std::unique_ptr<TerminationSignals> m_termination;
     bool m_transferRunning = false; // inside an engine call
     bool m_endRequested = false;    // end once the engine call returns
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<SingleInstance> m_instance;
     std::array<EditRow, 4> m_editRows{};
 };
 
