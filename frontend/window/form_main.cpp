@@ -411,20 +411,7 @@ void FormMain::Form_Load()
         }
 
         // Place and show; an unattended run is visible too.
-        const bool centreX = posX.isEmpty();
-        const bool centreY = posY.isEmpty();
-        const QPoint centred = centredOnScreen(*this);
-        if (centreX)
-            posX = QString::number(pixelsToTwipsX(centred.x(), this));
-        if (centreY)
-            posY = QString::number(pixelsToTwipsY(centred.y(), this));
-        move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
-        show();
-        // The window frame is known only now: centre by the outer size.
-        if (centreX || centreY) {
-            const QPoint framed = centredOnScreen(*this);
-            move(centreX ? framed.x() : x(), centreY ? framed.y() : y());
-        }
+        placeAndShow(*this, posX, posY);
 
         // Directories and port options.
         lblProgPath->setText(programDir);

@@ -9,7 +9,8 @@
 //                    delete the identity work files, end the process with
 //                    exit code 1 when a catalogue message or failed transfer
 //                    was reported, else 0
-//   loadSettings     all stored keys in order, applied through the handlers
+//   loadSettings     the stored settings (readStoredSettings) applied through
+//                    the controls' handlers
 //   ZapisPODATKOV    the port options that open every engine option string
 //
 // A second copy ends at once with exit code 2.
