@@ -80,6 +80,14 @@ void Runs::takeIdentity(const QString &path)
     }
 }
 
+void Runs::deleteIdentityFiles()
+{
+    // A file that is not there is fine; nothing else can go wrong here that
+    // the operator could act on.
+    QFile::remove(options.programDir + QStringLiteral("ID.HAS"));
+    QFile::remove(options.programDir + QStringLiteral("id.dat"));
+}
+
 void Runs::CheckTerminalId(int mode)
 {
     const QString &programDir = options.programDir;

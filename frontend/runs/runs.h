@@ -84,12 +84,18 @@ public:
     virtual void receive(const RunRequest &request);
     virtual void DelajKroge();
     virtual void DelajWakeUp();
+    // The unattended run the command line names: items after `program` are
+    // the list, the mask and the identity or port; a list run ends the
+    // program through the host, a wrong count says why.
+    void runCommandLine(const QString &program, const QString &commandLine);
     // The terminal's answer, empty when none came.
     QString wakeTest();
     // One call of the wake-up timer.
     void callTerminal();
 
     void CheckTerminalId(int mode);
+    // Removes the identity check's work files of an earlier run.
+    void deleteIdentityFiles();
     bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
     void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
     void Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,

@@ -7,6 +7,7 @@
 #include "option_string.h"
 #include "program_starter.h"
 #include "program_icon.h"
+#include "single_instance.h"
 #include "termination_signals.h"
 #include "viewers.h"
 
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -398,7 +398,9 @@ void FormMain::Form_Load()
         startup = false;
 
         // One copy at a time.
-        if (anotherCopyRunning() && !severalCopies) {
+        if (!m_instance)
+            m_instance = std::make_unique<SingleInstance>(instanceLockPath());
+        if (m_instance->anotherCopyRunning() && !severalCopies) {
             for (int i = 0; i < 3; ++i) {
                 beep();
                 if (i < 2)
@@ -409,20 +411,7 @@ void FormMain::Form_Load()
         }
 
         // Place and show; an unattended run is visible too.
-        const bool centreX = posX.isEmpty();
-        const bool centreY = posY.isEmpty();
-        const QPoint centred = centredOnScreen(*this);
-        if (centreX)
-            posX = QString::number(pixelsToTwipsX(centred.x(), this));
-        if (centreY)
-            posY = QString::number(pixelsToTwipsY(centred.y(), this));
-        move(twipsToPixelsX(toWholeNumber(posX), this), twipsToPixelsY(toWholeNumber(posY), this));
-        show();
-        // The window frame is known only now: centre by the outer size.
-        if (centreX || centreY) {
-            const QPoint framed = centredOnScreen(*this);
-            move(centreX ? framed.x() : x(), centreY ? framed.y() : y());
-        }
+        placeAndShow(*this, posX, posY);
 
         // Directories and port options.
         lblProgPath->setText(programDir);
@@ -453,7 +442,7 @@ void FormMain::Form_Load()
         SpremembaZASLONA(*this, language);
 
         // No identity work files of an earlier run; the archive folder exists.
-        deleteIdentityFiles();
+        m_runs->deleteIdentityFiles();
         m_runs->MakePath(options().archiveDir, QString());
 
         // An unattended run ends the process from inside.
@@ -476,87 +465,21 @@ void FormMain::showRunTimeFailure(const RunTimeFailure &failure)
 void FormMain::Form_Unload()
 {
     CallAbortZumo();
-    deleteIdentityFiles();
-    if (m_instanceLock)
-        m_instanceLock->unlock();
+    m_runs->deleteIdentityFiles();
+    if (m_instance)
+        m_instance->release();
     const int exitCode = m_messages.errorFlag ? 1 : 0;
     endProcess(exitCode);
     throw ProgramEnd{exitCode};
 }
 
-void FormMain::deleteIdentityFiles()
-{
-    // A file that is not there is fine; nothing else can go wrong here that
-    // the operator could act on.
-    QFile::remove(options().programDir + QStringLiteral("ID.HAS"));
-    QFile::remove(options().programDir + QStringLiteral("id.dat"));
-}
-
-bool FormMain::anotherCopyRunning()
-{
-    if (!m_instanceLock) {
-        m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
-        // A running copy may hold the lock for days: only a dead holder makes
-        // it stale.
-        m_instanceLock->setStaleLockTime(0);
-    }
-    if (m_instanceLock->isLocked() || m_instanceLock->tryLock(0))
-        return false;
-    // Only a lock held by a live process means a running copy; a lock that
-    // cannot be made at all does not keep the operator out.
-    return m_instanceLock->error() == QLockFile::LockFailedError;
-}
-
 void FormMain::ProcessCommandLine()
 {
-    // Item 0 is the program itself.
     const QString exe = QCoreApplication::applicationFilePath();
-    RunState &state = runState();
-    state.items = commandItems(exe.isEmpty() ? QStringLiteral("Dalvex")
-                                            : QFileInfo(exe).absolutePath() + QLatin1Char('/')
-                                                  + QFileInfo(exe).completeBaseName(),
-                               commandLine);
-    QStringList &items = state.items;
-    const qsizetype count = items.size() - 1;
-
-    if (count > 4) {
-        m_messages.IzpisNAPAK(Msg::TooManyItems);
-        if (!m_messages.suppressBoxes)
-            Form_Unload();
-        return;
-    }
-    if (count >= 2) {
-        const int mask = toWholeNumber(items[2]);
-        ApplyCycleMask(mask >= 0 ? mask : 0);
-        state.listMode = true;
-        items[1] = items[1].toUpper();
-        state.listPath = options().programDir + items[1];
-        switch (runKindOf(items[1])) {
-        case RunKind::Send:
-            m_runs->send({});
-            break;
-        case RunKind::Receive:
-            m_runs->receive({});
-            break;
-        case RunKind::Cycle:
-            m_runs->DelajKroge();
-            break;
-        case RunKind::WakeUp:
-            state.wakeCyclePath = state.listPath.left(state.listPath.size() - 3) + QStringLiteral("KRG");
-            state.wakeUp = true;
-            m_runs->DelajWakeUp();
-            break;
-        case RunKind::Unknown:
-            m_messages.IzpisNAPAK(Msg::WrongListType);
-            break;
-        }
-        Form_Unload();
-    }
-    if (count == 1) {
-        m_messages.IzpisNAPAK(Msg::OneItemOnly);
-        Form_Unload();
-    }
-    ApplyCycleMask(0);
+    m_runs->runCommandLine(exe.isEmpty() ? QStringLiteral("Dalvex")
+                                         : QFileInfo(exe).absolutePath() + QLatin1Char('/')
+                                               + QFileInfo(exe).completeBaseName(),
+                           commandLine);
 }
 
 void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
@@ -601,85 +524,45 @@ void FormMain::applyFlag(QCheckBox *box, const QString &text, void (FormMain::*h
 
 bool FormMain::loadSettings()
 {
-    bool wrong = false;
-    // Reads a key; an empty text takes the default, written back at once.
-    auto load = [this](const char *key, const QString &fallback, bool storeDefault = true) {
-        const QString name = QLatin1String(key);
-        QString value = m_settings.read(name);
-        if (value.isEmpty()) {
-            value = fallback;
-            if (storeDefault)
-                m_settings.write(name, value);
-        }
-        return value;
-    };
-
-    const int storedPort = toWholeNumber(load("sLEFT", QStringLiteral("1")));
-    if (storedPort >= 1 && storedPort <= 16) {
-        OptCom[storedPort - 1]->setChecked(true);
-        OptCom_Click(storedPort - 1);
-    } else {
-        wrong = true;
+    const StoredSettings stored = readStoredSettings(m_settings, [this](const QString &t) { return scramble(t); });
+    if (stored.port != 0) {
+        OptCom[stored.port - 1]->setChecked(true);
+        OptCom_Click(stored.port - 1);
     }
-
-    const int storedSpeed = toWholeNumber(load("sRIGHT", QStringLiteral("115200")));
-    const auto speedIndex = std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), storedSpeed);
-    if (speedIndex != kSpeedOfIndex.end()) {
-        const int index = static_cast<int>(speedIndex - kSpeedOfIndex.begin());
+    if (stored.speed != 0) {
+        const auto index = static_cast<int>(std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), stored.speed)
+                                            - kSpeedOfIndex.begin());
         OptHITROST[index]->setChecked(true);
         OptHITROST_Click(index);
-    } else {
-        wrong = true;
     }
-
-    const int storedInfrared = toWholeNumber(load("sUP", kOff));
-    if (storedInfrared == 1) {
-        if (!CheckJET->isChecked()) {
-            CheckJET->setChecked(true);
-            CheckJET_Click();
-        }
-    } else if (storedInfrared == 0) {
+    if (stored.infrared == 1 && !CheckJET->isChecked()) {
+        CheckJET->setChecked(true);
+        CheckJET_Click();
+    } else if (stored.infrared == 0) {
         CheckJET->setChecked(false);
         infrared = 0;
         setSpeedButtons(false);
-    } else {
-        wrong = true;
     }
+    if (stored.language >= 0)
+        setLanguageMenu(stored.language, false);
 
-    const int storedLanguage = toWholeNumber(load("sDOWN", kOff));
-    if (storedLanguage == 0 || storedLanguage == 1)
-        setLanguageMenu(storedLanguage, false);
-    else
-        wrong = true;
+    // A field that could never be quoted whole stays empty.
+    const auto field = [this](QString &value, const QString &text, QLineEdit *edit) {
+        value = acceptablePath(text) ? text : QString();
+        edit->setText(value);
+    };
+    RunOptions &o = options();
+    field(o.dirSend, stored.dirSend, TextDirOUT);
+    applyFlag(CheckPosACTIVE, o.sPA = stored.sPA, &FormMain::CheckPosACTIVE_Click);
+    field(o.dirReceive, stored.dirReceive, TextDirIN);
+    applyFlag(CheckSprACTIVE, o.sSA = stored.sSA, &FormMain::CheckSprACTIVE_Click);
+    applyFlag(CheckIdVnos, o.sID = stored.sID, &FormMain::CheckIdVnos_Click);
+    field(o.programReceive, stored.programReceive, TextProgIN);
+    applyFlag(CheckProgInACT, o.sSPA = stored.sSPA, &FormMain::CheckProgInACT_Click);
+    field(o.programSend, stored.programSend, TextProgOUT);
+    applyFlag(CheckProgOutACT, o.sPPA = stored.sPPA, &FormMain::CheckProgOutACT_Click);
 
-    options().dirSend = scramble(load("sPD", QString()));
-    if (!acceptablePath(options().dirSend))
-        options().dirSend.clear();
-    TextDirOUT->setText(options().dirSend);
-    options().sPA = load("sPA", kOff);
-    applyFlag(CheckPosACTIVE, options().sPA, &FormMain::CheckPosACTIVE_Click);
-    options().dirReceive = scramble(load("sSD", QString()));
-    if (!acceptablePath(options().dirReceive))
-        options().dirReceive.clear();
-    TextDirIN->setText(options().dirReceive);
-    options().sSA = load("sSA", kOff);
-    applyFlag(CheckSprACTIVE, options().sSA, &FormMain::CheckSprACTIVE_Click);
-    options().sID = load("sID", kOff);
-    applyFlag(CheckIdVnos, options().sID, &FormMain::CheckIdVnos_Click);
-    options().programReceive = scramble(load("sSP", QString()));
-    if (!acceptablePath(options().programReceive))
-        options().programReceive.clear();
-    TextProgIN->setText(options().programReceive);
-    options().sSPA = load("sSPA", kOff);
-    applyFlag(CheckProgInACT, options().sSPA, &FormMain::CheckProgInACT_Click);
-    options().programSend = scramble(load("sPP", QString()));
-    if (!acceptablePath(options().programSend))
-        options().programSend.clear();
-    TextProgOUT->setText(options().programSend);
-    options().sPPA = load("sPPA", kOff);
-    applyFlag(CheckProgOutACT, options().sPPA, &FormMain::CheckProgOutACT_Click);
-
-    options().sIDp = load("sIDp", kOff);
+    options().sIDp = stored.sIDp;
     if (options().sIDp == kOn && options().sID == kOn) {
         CheckIDpreverjanje->setEnabled(true);
         applyFlag(CheckIDpreverjanje, kOn, &FormMain::CheckIDpreverjanje_Click);
@@ -692,23 +575,20 @@ bool FormMain::loadSettings()
         options().sIDp = kOff;
     }
 
-    const QString storedArchiveIn = load("sRZI", kOff);
-    if (storedArchiveIn == kOn || storedArchiveIn == kOff)
-        applyFlag(CheckArhivaIN, storedArchiveIn, &FormMain::CheckArhivaIN_Click);
-    const QString storedArchiveOut = load("sRZO", kOff);
-    if (storedArchiveOut == kOn || storedArchiveOut == kOff)
-        applyFlag(CheckArhivaOut, storedArchiveOut, &FormMain::CheckArhivaOut_Click);
+    if (stored.archiveIn == kOn || stored.archiveIn == kOff)
+        applyFlag(CheckArhivaIN, stored.archiveIn, &FormMain::CheckArhivaIN_Click);
+    if (stored.archiveOut == kOn || stored.archiveOut == kOff)
+        applyFlag(CheckArhivaOut, stored.archiveOut, &FormMain::CheckArhivaOut_Click);
 
-    severalCopies = load("sMAT", kOff) == kOn;
-
-    posX = load("pX", QString(), false);
-    posY = load("pY", QString(), false);
+    severalCopies = stored.severalCopies;
+    posX = stored.posX;
+    posY = stored.posY;
     if (!posX.isEmpty())
         toWholeNumber(posX);
     if (!posY.isEmpty())
         toWholeNumber(posY);
 
-    return wrong;
+    return stored.wrong;
 }
 
 void FormMain::ZapisPODATKOV()
@@ -742,10 +622,10 @@ void FormMain::CheckJET_Click()
     if (CheckJET->isChecked()) {
         infrared = 1;
         setSpeedButtons(true);
-        if (speed == 38400 || speed == 57600) {
-            speed = 115200;
+        if (!infraredCarries(speed)) {
+            speed = kInfraredSpeed;
             OptHITROST[kSpeedIndex115200]->setChecked(true);
-            m_settings.write(QStringLiteral("sRIGHT"), QStringLiteral("115200"));
+            m_settings.write(QStringLiteral("sRIGHT"), QString::number(kInfraredSpeed));
         }
     } else {
         infrared = 0;

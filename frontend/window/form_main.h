@@ -9,7 +9,8 @@
 //                    delete the identity work files, end the process with
 //                    exit code 1 when a catalogue message or failed transfer
 //                    was reported, else 0
-//   loadSettings     all stored keys in order, applied through the handlers
+//   loadSettings     the stored settings (readStoredSettings) applied through
+//                    the controls' handlers
 //   ZapisPODATKOV    the port options that open every engine option string
 //
 // A second copy ends at once with exit code 2.
@@ -20,6 +21,7 @@
 #include "messages.h"
 #include "runs.h"
 #include "settings_store.h"
+#include "stored_settings.h"
 
 #include <QMainWindow>
 #include <QPalette>
@@ -34,7 +36,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QLockFile;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -51,6 +52,7 @@ inline constexpr int kUpdaterNotStarted = 44;
 // Makes the runs of a window; tests hand in runs that record.
 using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
 
+class SingleInstance;
 class TerminationSignals;
 
 class FormMain : public QMainWindow, public RunHost {
@@ -213,8 +215,6 @@ private:
     void archiveClicked(QCheckBox *box, bool &flag, const QString &key);
     void setSpeedButtons(bool infraredOn);
     void updateMessageContext();
-    void deleteIdentityFiles();
-    bool anotherCopyRunning();
     QString scramble(const QString &text);
     // Applies a stored flag text to its box as an operator click would.
     void applyFlag(QCheckBox *box, const QString &text, void (FormMain::*handler)());
@@ -233,13 +233,8 @@ private:
     std::unique_ptr<TerminationSignals> m_termination;
     bool m_transferRunning = false; // inside an engine call
     bool m_endRequested = false;    // end once the engine call returns
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<SingleInstance> m_instance;
     std::array<EditRow, 4> m_editRows{};
-    QStringList m_runNotes;          // from the engine's report of the last run
-    int m_runNotesCode = 0;          // ... that ended with this code
 };
-
-// The speed of each OptHITROST index.
-inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
 
 } // namespace dalvex

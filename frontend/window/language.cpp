@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include "command_line.h"
 #include "operator_texts.h"
 
 #include <QAbstractButton>
@@ -175,6 +176,24 @@ QPoint centredPosition(const QRect &screen, const QSize &window)
 QPoint centredOnScreen(const QWidget &window)
 {
     return centredPosition(screenRect(window), outerSize(window));
+}
+
+void placeAndShow(QWidget &window, QString &posX, QString &posY)
+{
+    const bool centreX = posX.isEmpty();
+    const bool centreY = posY.isEmpty();
+    const QPoint centred = centredOnScreen(window);
+    if (centreX)
+        posX = QString::number(pixelsToTwipsX(centred.x(), &window));
+    if (centreY)
+        posY = QString::number(pixelsToTwipsY(centred.y(), &window));
+    window.move(twipsToPixelsX(toWholeNumber(posX), &window), twipsToPixelsY(toWholeNumber(posY), &window));
+    window.show();
+    // The window frame is known only now: centre by the outer size.
+    if (centreX || centreY) {
+        const QPoint framed = centredOnScreen(window);
+        window.move(centreX ? framed.x() : window.x(), centreY ? framed.y() : window.y());
+    }
 }
 
 QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom)

@@ -43,5 +43,9 @@ QPoint centredOnScreen(const QWidget &window);
 // Top-left corner that puts `window` against the right edge of its screen,
 // `twipsAboveBottom` above the bottom edge (the log viewer uses 550).
 QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom);
+// Moves `window` to the stored position in twips and shows it. An empty
+// coordinate centres the window that way, by its outer size once it is
+// shown, and takes the centred value in twips.
+void placeAndShow(QWidget &window, QString &posX, QString &posY);
 
 } // namespace dalvex

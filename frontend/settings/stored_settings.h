@@ -1,0 +1,42 @@
+// The stored settings as values, read once at start-up in key order.
+//
+// An empty key takes its default, written back at once. Port and speed are
+// written back as the numbers they hold, and an infrared adapter, which
+// cannot carry 38400 or 57600, stores 115200 instead: the same rules a
+// control applies when the operator changes it. A port, speed, infrared or
+// language value out of range marks the settings wrong; one that is not a
+// whole number throws as toWholeNumber does. Directory and program fields
+// come back unscrambled; the window applies everything to its controls.
+#pragma once
+
+#include "settings_store.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace dalvex {
+
+// The speed of each speed button, and the one an infrared adapter falls
+// back to when it cannot carry the chosen one.
+inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
+inline constexpr int kInfraredSpeed = 115200;
+inline bool infraredCarries(int speed) { return speed != 38400 && speed != 57600; }
+
+struct StoredSettings {
+    int port = 0;                    // 1..16, 0 when wrong
+    int speed = 0;                   // a selectable speed, 0 when wrong
+    int infrared = 0;                // 0 or 1, -1 when wrong
+    int language = 0;                // 0 or 1, -1 when wrong
+    QString dirSend, dirReceive, programSend, programReceive;
+    QString sPA, sSA, sID, sSPA, sPPA, sIDp; // flag texts as stored
+    QString archiveIn, archiveOut;   // "1", "0" or anything else (ignored)
+    bool severalCopies = false;
+    QString posX, posY;              // twips as stored, or empty
+    bool wrong = false;              // port, speed, infrared or language
+};
+
+StoredSettings readStoredSettings(SettingsStore &store, const std::function<QString(const QString &)> &unscramble);
+
+} // namespace dalvex
