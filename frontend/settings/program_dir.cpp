@@ -1,15 +1,12 @@
 #include "program_dir.h"
 
+#include "paths.h"
+
 #include <QDir>
 
 #include <array>
 
 namespace dalvex {
-namespace {
-
-QString asDirectory(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
-
-} // namespace
 
 bool isSystemDirectory(const QString &dir)
 {
@@ -49,7 +46,7 @@ QString chooseProgramDirectory(const ProgramDirFacts &facts)
         return asDirectory(QDir::cleanPath(own));
     const QString data = QDir::isAbsolutePath(facts.xdgDataHome)
                              ? facts.xdgDataHome
-                             : asDirectory(facts.homeDir) + QStringLiteral(".local/share");
+                             : facts.homeDir + QStringLiteral("/.local/share");
     return asDirectory(QDir::cleanPath(data)) + QStringLiteral("Dalvex/");
 }
 

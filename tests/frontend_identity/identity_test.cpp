@@ -90,7 +90,7 @@ TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
     const ScopedEnv port("ZUMO_COM1", (fs::path(root().toStdString()) / "no-such-port").string());
     writeText(home + QStringLiteral("ID1.DAT"), "ABC\r\n");
     form->runState().idEntered = QStringLiteral("ABC");
-    form->ZapisPODATKOV();
+    form->settingsPanel().ZapisPODATKOV();
 
     EXPECT_EQ(check(1), 1);
 
@@ -165,7 +165,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     }
 
     form->runState().idEntered = QStringLiteral("R7");
-    form->ZapisPODATKOV();
+    form->settingsPanel().ZapisPODATKOV();
     EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
     if (c.standing) {
         EXPECT_EQ(readBytes(standing), standingBytes);

@@ -69,7 +69,7 @@ TEST_F(SettingsTest, StoredPositionPlacesTheWindow)
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
     EXPECT_EQ(form.pos(), QPoint(0, 0));
-    EXPECT_EQ(form.posX, QStringLiteral("0"));
+    EXPECT_EQ(form.settingsPanel().posX, QStringLiteral("0"));
 }
 
 TEST_F(SettingsTest, WithoutStoredPositionTheWindowIsCentredByItsRealSizeAndCarriesTheIcon)
@@ -139,7 +139,7 @@ TEST_F(SettingsTest, InfraredWith38400StoredLoads115200AndStoresIt)
     store({{"sRIGHT", "38400"}, {"sUP", "1"}});
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    EXPECT_EQ(form.speed, 115200);
+    EXPECT_EQ(form.settingsPanel().speed, 115200);
     EXPECT_TRUE(form.OptHITROST[2]->isChecked());
     EXPECT_FALSE(form.OptHITROST[3]->isEnabled());
     EXPECT_FALSE(form.OptHITROST[4]->isEnabled());
@@ -154,7 +154,7 @@ TEST_F(SettingsTest, JetEyeMoves57600To115200AndBackLeavesTheSpeed)
     ASSERT_EQ(load(form), -1);
 
     form.CheckJET->click();
-    EXPECT_EQ(form.speed, 115200);
+    EXPECT_EQ(form.settingsPanel().speed, 115200);
     EXPECT_TRUE(form.OptHITROST[2]->isChecked());
     EXPECT_FALSE(form.OptHITROST[3]->isEnabled());
     EXPECT_FALSE(form.OptHITROST[4]->isEnabled());
@@ -164,7 +164,7 @@ TEST_F(SettingsTest, JetEyeMoves57600To115200AndBackLeavesTheSpeed)
     form.CheckJET->click();
     EXPECT_TRUE(form.OptHITROST[3]->isEnabled());
     EXPECT_TRUE(form.OptHITROST[4]->isEnabled());
-    EXPECT_EQ(form.speed, 115200);
+    EXPECT_EQ(form.settingsPanel().speed, 115200);
     EXPECT_EQ(stored("sUP"), QStringLiteral("0"));
     EXPECT_EQ(form.options().portOptions, QStringLiteral("+p1 +b115200 "));
 }
@@ -393,7 +393,7 @@ TEST_F(SettingsTest, LanguageMenuMarksCaptionsAndStore)
     EXPECT_EQ(form.messages().language, 1);
 
     form.mnuSLO->trigger();
-    EXPECT_EQ(form.language, 0);
+    EXPECT_EQ(form.settingsPanel().language, 0);
     EXPECT_TRUE(form.mnuSLO->isChecked());
     EXPECT_FALSE(form.mnuCRO->isChecked());
     EXPECT_EQ(stored("sDOWN"), QStringLiteral("0"));

@@ -35,12 +35,18 @@ elves=("$root"/usr/bin/* "$root"/usr/lib/libZumow32d.so.*.*)
 for elf in "${elves[@]}"; do
   name=${elf#"$root"}
   [[ -L $elf ]] && continue
-  if readelf -S --wide "$elf" 2>/dev/null | grep -q '\.debug_'; then fail "$name keeps debug sections"; fi
+  # Section lists are read whole first: under pipefail, grep -q ending the
+  # pipe early would fail readelf with SIGPIPE and turn a match into a miss.
+  sections=$(readelf -S --wide "$elf" 2>/dev/null || true)
+  if [[ $sections == *.debug_* ]]; then fail "$name keeps debug sections"; fi
   id=$(readelf -n "$elf" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\).*/\1/p')
   [[ -n $id ]] || { fail "$name has no build ID"; continue; }
   debug=$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
   if [[ ! -f $debug ]]; then fail "$name: no debug file for build ID $id"
-  elif ! readelf -S --wide "$debug" 2>/dev/null | grep -q '\.debug_info'; then fail "$name: debug file without .debug_info"; fi
+  else
+    sections=$(readelf -S --wide "$debug" 2>/dev/null || true)
+    [[ $sections == *.debug_info* ]] || fail "$name: debug file without .debug_info"
+  fi
 done
 
 # Manual pages: one per program, gzip -9n (no stored name, time stamp 0).

@@ -1,0 +1,362 @@
+#include "settings_panel.h"
+
+#include "command_line.h"
+#include "language.h"
+#include "main_controls.h"
+#include "operator_texts.h"
+#include "option_string.h"
+#include "stored_settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace dalvex {
+namespace {
+
+const QString kOn = QStringLiteral("1");
+const QString kOff = QStringLiteral("0");
+
+QString flagText(bool on) { return on ? kOn : kOff; }
+
+// The language menu's own captions are the same in both languages.
+QString tr0(Text text) { return operatorText(text, 0); }
+
+constexpr int kSpeedIndex115200 = 2;
+
+} // namespace
+
+SettingsPanel::SettingsPanel(QWidget &window, MainControls &controls, SettingsStore &store, Runs &runs)
+    : m_window(window), m_c(controls), m_store(store), m_runs(runs), m_options(runs.options),
+      m_messages(runs.messages())
+{
+    RunOptions &o = m_options;
+    m_editRows = {{
+        {m_c.CheckPosVNOS, m_c.TextDirOUT, m_c.LabelDirPOS, m_c.CheckPosACTIVE, &o.sPA, QStringLiteral("sPA"),
+         &o.dirSend, QStringLiteral("sPD"), true},
+        {m_c.CheckSprVNOS, m_c.TextDirIN, m_c.LabelDirSPR, m_c.CheckSprACTIVE, &o.sSA, QStringLiteral("sSA"),
+         &o.dirReceive, QStringLiteral("sSD"), true},
+        {m_c.CheckProgOutVNOS, m_c.TextProgOUT, m_c.LabelProgOUT, m_c.CheckProgOutACT, &o.sPPA,
+         QStringLiteral("sPPA"), &o.programSend, QStringLiteral("sPP"), false},
+        {m_c.CheckProgInVNOS, m_c.TextProgIN, m_c.LabelProgIN, m_c.CheckProgInACT, &o.sSPA, QStringLiteral("sSPA"),
+         &o.programReceive, QStringLiteral("sSP"), false},
+    }};
+    connectHandlers();
+}
+
+void SettingsPanel::connectHandlers()
+{
+    for (int i = 0; i < 16; ++i)
+        QObject::connect(m_c.OptCom[i], &QRadioButton::clicked, &m_window, [this, i] { OptCom_Click(i); });
+    for (int i = 0; i < 5; ++i)
+        QObject::connect(m_c.OptHITROST[i], &QRadioButton::clicked, &m_window, [this, i] { OptHITROST_Click(i); });
+    const std::initializer_list<std::pair<QAbstractButton *, void (SettingsPanel::*)()>> clicks{
+        {m_c.CheckJET, &SettingsPanel::CheckJET_Click},
+        {m_c.CheckPosACTIVE, &SettingsPanel::CheckPosACTIVE_Click},
+        {m_c.CheckSprACTIVE, &SettingsPanel::CheckSprACTIVE_Click},
+        {m_c.CheckProgOutACT, &SettingsPanel::CheckProgOutACT_Click},
+        {m_c.CheckProgInACT, &SettingsPanel::CheckProgInACT_Click},
+        {m_c.CheckPosVNOS, &SettingsPanel::CheckPosVNOS_Click},
+        {m_c.CheckSprVNOS, &SettingsPanel::CheckSprVNOS_Click},
+        {m_c.CheckProgOutVNOS, &SettingsPanel::CheckProgOutVNOS_Click},
+        {m_c.CheckProgInVNOS, &SettingsPanel::CheckProgInVNOS_Click},
+        {m_c.CheckIdVnos, &SettingsPanel::CheckIdVnos_Click},
+        {m_c.CheckIDpreverjanje, &SettingsPanel::CheckIDpreverjanje_Click},
+        {m_c.CheckArhivaIN, &SettingsPanel::CheckArhivaIN_Click},
+        {m_c.CheckArhivaOut, &SettingsPanel::CheckArhivaOut_Click},
+    };
+    for (const auto &[button, handler] : clicks)
+        QObject::connect(button, &QAbstractButton::clicked, &m_window, [this, h = handler] { (this->*h)(); });
+    QObject::connect(m_c.mnuSLO, &QAction::triggered, &m_window, [this] { mnuSLO_Click(); });
+    QObject::connect(m_c.mnuCRO, &QAction::triggered, &m_window, [this] { mnuCRO_Click(); });
+}
+
+QString SettingsPanel::scramble(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString copy = text;
+    return scrambler.Pretvorba(copy, kSettingsScrambleKey, kSettingsScrambleKey, kSettingsScrambleKey);
+}
+
+void SettingsPanel::applyFlag(QCheckBox *box, const QString &text, void (SettingsPanel::*handler)())
+{
+    // A change of value runs the box's handler, which writes the value back;
+    // an unchanged value runs nothing.
+    const bool on = text == kOn;
+    if (box->isChecked() != on) {
+        box->setChecked(on);
+        (this->*handler)();
+    }
+}
+
+bool SettingsPanel::loadSettings()
+{
+    // The archive boxes tell the operator of a change, not of a stored value.
+    startup = true;
+    const struct StartupEnd {
+        bool &flag;
+        ~StartupEnd() { flag = false; }
+    } startupEnd{startup};
+    const StoredSettings stored = readStoredSettings(m_store, [this](const QString &t) { return scramble(t); });
+    if (stored.port != 0) {
+        m_c.OptCom[stored.port - 1]->setChecked(true);
+        OptCom_Click(stored.port - 1);
+    }
+    if (stored.speed != 0) {
+        const auto index = static_cast<int>(std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), stored.speed)
+                                            - kSpeedOfIndex.begin());
+        m_c.OptHITROST[index]->setChecked(true);
+        OptHITROST_Click(index);
+    }
+    if (stored.infrared == 1 && !m_c.CheckJET->isChecked()) {
+        m_c.CheckJET->setChecked(true);
+        CheckJET_Click();
+    } else if (stored.infrared == 0) {
+        m_c.CheckJET->setChecked(false);
+        infrared = 0;
+        m_c.setSpeedButtons(false);
+    }
+    if (stored.language >= 0)
+        setLanguageMenu(stored.language, false);
+
+    // A field that could never be quoted whole stays empty.
+    const auto field = [this](QString &value, const QString &text, QLineEdit *edit) {
+        value = acceptablePath(text) ? text : QString();
+        edit->setText(value);
+    };
+    RunOptions &o = m_options;
+    field(o.dirSend, stored.dirSend, m_c.TextDirOUT);
+    applyFlag(m_c.CheckPosACTIVE, o.sPA = stored.sPA, &SettingsPanel::CheckPosACTIVE_Click);
+    field(o.dirReceive, stored.dirReceive, m_c.TextDirIN);
+    applyFlag(m_c.CheckSprACTIVE, o.sSA = stored.sSA, &SettingsPanel::CheckSprACTIVE_Click);
+    applyFlag(m_c.CheckIdVnos, o.sID = stored.sID, &SettingsPanel::CheckIdVnos_Click);
+    field(o.programReceive, stored.programReceive, m_c.TextProgIN);
+    applyFlag(m_c.CheckProgInACT, o.sSPA = stored.sSPA, &SettingsPanel::CheckProgInACT_Click);
+    field(o.programSend, stored.programSend, m_c.TextProgOUT);
+    applyFlag(m_c.CheckProgOutACT, o.sPPA = stored.sPPA, &SettingsPanel::CheckProgOutACT_Click);
+
+    m_options.sIDp = stored.sIDp;
+    if (m_options.sIDp == kOn && m_options.sID == kOn) {
+        m_c.CheckIDpreverjanje->setEnabled(true);
+        applyFlag(m_c.CheckIDpreverjanje, kOn, &SettingsPanel::CheckIDpreverjanje_Click);
+    } else if (m_options.sIDp == kOff && m_options.sID == kOn) {
+        m_c.CheckIDpreverjanje->setEnabled(true);
+        m_c.CheckIDpreverjanje->setChecked(false);
+    } else {
+        m_c.CheckIDpreverjanje->setChecked(false);
+        m_c.CheckIDpreverjanje->setEnabled(false);
+        m_options.sIDp = kOff;
+    }
+
+    if (stored.archiveIn == kOn || stored.archiveIn == kOff)
+        applyFlag(m_c.CheckArhivaIN, stored.archiveIn, &SettingsPanel::CheckArhivaIN_Click);
+    if (stored.archiveOut == kOn || stored.archiveOut == kOff)
+        applyFlag(m_c.CheckArhivaOut, stored.archiveOut, &SettingsPanel::CheckArhivaOut_Click);
+
+    severalCopies = stored.severalCopies;
+    posX = stored.posX;
+    posY = stored.posY;
+    if (!posX.isEmpty())
+        toWholeNumber(posX);
+    if (!posY.isEmpty())
+        toWholeNumber(posY);
+
+    return stored.wrong;
+}
+
+void SettingsPanel::ZapisPODATKOV()
+{
+    m_options.portOptions = portOptionsText(infrared == 1, infraredItem, port, speed);
+}
+
+void SettingsPanel::OptCom_Click(int index)
+{
+    port = index + 1;
+    m_store.write(QStringLiteral("sLEFT"), QString::number(port));
+    ZapisPODATKOV();
+}
+
+void SettingsPanel::OptHITROST_Click(int index)
+{
+    speed = kSpeedOfIndex[index];
+    m_store.write(QStringLiteral("sRIGHT"), QString::number(speed));
+    ZapisPODATKOV();
+}
+
+void SettingsPanel::CheckJET_Click()
+{
+    if (m_c.CheckJET->isChecked()) {
+        infrared = 1;
+        m_c.setSpeedButtons(true);
+        if (!infraredCarries(speed)) {
+            speed = kInfraredSpeed;
+            m_c.OptHITROST[kSpeedIndex115200]->setChecked(true);
+            m_store.write(QStringLiteral("sRIGHT"), QString::number(kInfraredSpeed));
+        }
+    } else {
+        infrared = 0;
+        m_c.setSpeedButtons(false);
+    }
+    m_store.write(QStringLiteral("sUP"), flagText(infrared == 1));
+    ZapisPODATKOV();
+}
+
+void SettingsPanel::activeClicked(QCheckBox *box, QString &flag, const QString &key)
+{
+    flag = flagText(box->isChecked());
+    m_store.write(key, flag);
+    m_runs.applyCycleMask(0);
+}
+
+void SettingsPanel::CheckPosACTIVE_Click() { activeClicked(m_c.CheckPosACTIVE, m_options.sPA, QStringLiteral("sPA")); }
+void SettingsPanel::CheckSprACTIVE_Click() { activeClicked(m_c.CheckSprACTIVE, m_options.sSA, QStringLiteral("sSA")); }
+void SettingsPanel::CheckProgOutACT_Click() { activeClicked(m_c.CheckProgOutACT, m_options.sPPA, QStringLiteral("sPPA")); }
+void SettingsPanel::CheckProgInACT_Click() { activeClicked(m_c.CheckProgInACT, m_options.sSPA, QStringLiteral("sSPA")); }
+
+void SettingsPanel::CheckPosVNOS_Click() { editModeClicked(m_editRows[0]); }
+void SettingsPanel::CheckSprVNOS_Click() { editModeClicked(m_editRows[1]); }
+void SettingsPanel::CheckProgOutVNOS_Click() { editModeClicked(m_editRows[2]); }
+void SettingsPanel::CheckProgInVNOS_Click() { editModeClicked(m_editRows[3]); }
+
+void SettingsPanel::editModeClicked(EditRow &row)
+{
+    if (row.entry->isChecked()) {
+        // Open: only this field can change, and no transfer can start.
+        row.field->setEnabled(true);
+        row.field->setFocus();
+        row.field->selectAll();
+        row.heading->setEnabled(true);
+        for (EditRow &other : m_editRows) {
+            if (&other != &row)
+                other.entry->setEnabled(false);
+            other.active->setEnabled(false);
+        }
+        m_c.CommandDownload->setEnabled(false);
+        m_c.CommandUpload->setEnabled(false);
+        m_c.CheckIdVnos->setEnabled(false);
+        return;
+    }
+
+    if (!acceptablePath(row.field->text()))
+        row.field->setText(*row.value); // the stored value stays
+
+    row.field->setEnabled(false);
+    row.heading->setEnabled(false);
+    for (EditRow &other : m_editRows) {
+        if (&other == &row)
+            continue;
+        other.entry->setEnabled(true);
+        if (!other.field->text().isEmpty())
+            other.active->setEnabled(true);
+    }
+    m_c.CommandDownload->setEnabled(true);
+    m_c.CommandUpload->setEnabled(true);
+    m_c.CheckIdVnos->setEnabled(true);
+
+    if (!row.field->text().isEmpty()) {
+        row.active->setEnabled(true);
+    } else {
+        // Nothing to act on: the active flag goes off with the text.
+        row.active->setChecked(false);
+        row.active->setEnabled(false);
+        *row.flag = kOff;
+        m_store.write(row.activeKey, kOff);
+        m_runs.applyCycleMask(0);
+    }
+
+    QString text = row.field->text();
+    if (row.leadingBackslashRule && text.startsWith(QLatin1Char('\\'))) {
+        text.prepend(QLatin1Char('.'));
+        row.field->setText(text);
+    }
+    *row.value = text;
+    m_store.write(row.key, scramble(text));
+}
+
+bool SettingsPanel::acceptablePath(const QString &path)
+{
+    // Every path goes into an option string or a command line between
+    // double quotes: one that holds a quote could never be named whole.
+    if (!path.contains(u'"'))
+        return true;
+    m_messages.IzpisNAPAK(Msg::PathWithQuote, {.errorDescription = path});
+    return false;
+}
+
+void SettingsPanel::disableEmptyActiveBoxes()
+{
+    for (EditRow &row : m_editRows)
+        if (row.field->text().isEmpty())
+            row.active->setEnabled(false);
+}
+
+void SettingsPanel::CheckIdVnos_Click()
+{
+    if (m_c.CheckIdVnos->isChecked()) {
+        m_options.sID = kOn;
+        m_c.CheckIDpreverjanje->setEnabled(true);
+    } else {
+        m_options.sID = kOff;
+        m_c.CheckIDpreverjanje->setEnabled(false);
+        m_c.CheckIDpreverjanje->setChecked(false);
+        m_options.sIDp = kOff;
+        m_store.write(QStringLiteral("sIDp"), kOff);
+    }
+    m_store.write(QStringLiteral("sID"), m_options.sID);
+    m_runs.applyCycleMask(0);
+}
+
+void SettingsPanel::CheckIDpreverjanje_Click()
+{
+    m_options.sIDp = flagText(m_c.CheckIDpreverjanje->isChecked());
+    m_store.write(QStringLiteral("sIDp"), m_options.sIDp);
+    m_runs.applyCycleMask(0);
+}
+
+void SettingsPanel::archiveClicked(QCheckBox *box, bool &flag, const QString &key)
+{
+    flag = box->isChecked();
+    if (!startup)
+        m_messages.IzpisNAPAK(flag ? Msg::ArchivingOn : Msg::ArchivingOff);
+    m_store.write(key, flagText(flag));
+}
+
+void SettingsPanel::CheckArhivaIN_Click() { archiveClicked(m_c.CheckArhivaIN, m_options.archiveReceive, QStringLiteral("sRZI")); }
+void SettingsPanel::CheckArhivaOut_Click() { archiveClicked(m_c.CheckArhivaOut, m_options.archiveSend, QStringLiteral("sRZO")); }
+
+void SettingsPanel::setLanguageMenu(int newLanguage, bool chosenInMenu)
+{
+    language = newLanguage;
+    m_messages.language = newLanguage;
+    m_options.language = newLanguage;
+    m_c.mnuSLO->setChecked(newLanguage == 0);
+    m_c.mnuCRO->setChecked(newLanguage == 1);
+    // Choosing Croatian in the menu takes the access key from the Slovenian
+    // entry; a stored choice keeps it.
+    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? tr0(Text::SlovenianMenuWithoutKey) : tr0(Text::SlovenianMenu));
+    m_c.mnuCRO->setText(tr0(Text::CroatianMenu));
+}
+
+void SettingsPanel::mnuCRO_Click()
+{
+    setLanguageMenu(1, true);
+    m_store.write(QStringLiteral("sDOWN"), kOn);
+    SpremembaZASLONA(m_window, language);
+}
+
+void SettingsPanel::mnuSLO_Click()
+{
+    setLanguageMenu(0, true);
+    m_store.write(QStringLiteral("sDOWN"), kOff);
+    SpremembaZASLONA(m_window, language);
+}
+
+} // namespace dalvex
