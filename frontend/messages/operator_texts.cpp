@@ -57,6 +57,8 @@ Texts textsOf(Text text)
     case Text::LogViewerTitle: return {"LOG - Dalvex", nullptr};
     case Text::InstructionsTitle: return {"NAVODILA - Dalvex", "UPUTE - Dalvex"};
     case Text::ViewerExitMenu: return {"&Izhod", "&Izlaz"};
+    case Text::InstructionsMissing:
+        return {"Datoteke %1 ni bilo mogoce najti; iskano v: %2\n", "Datoteka %1 nije pronadena; trazeno u: %2\n"};
     case Text::AboutVersionLabel: return {"Verzija ", nullptr};
     case Text::AboutSubtitle: return {"PC <-> Norvi", nullptr};
     case Text::RefusedTerminalName:

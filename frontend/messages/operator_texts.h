@@ -61,6 +61,7 @@ enum class Text {
     LogViewerTitle,
     InstructionsTitle,
     ViewerExitMenu,
+    InstructionsMissing,         // %1 the file's name, %2 the folders searched
     AboutVersionLabel,           // followed by the program's version
     AboutSubtitle,
     // Notes below a failed transfer's result, from the engine's report.

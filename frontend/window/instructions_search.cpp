@@ -1,5 +1,7 @@
 #include "instructions_search.h"
 
+#include "operator_texts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,10 +60,8 @@ QString findInstructionsFile(const QStringList &dirs, int language)
 
 QString missingInstructionsText(const QStringList &dirs, int language)
 {
-    const QString where = dirs.join(QStringLiteral(", "));
-    if (language == 1)
-        return QStringLiteral("Datoteka %1 nije pronadena; trazeno u: %2\n").arg(instructionsFileName(language), where);
-    return QStringLiteral("Datoteke %1 ni bilo mogoce najti; iskano v: %2\n").arg(instructionsFileName(language), where);
+    return operatorText(Text::InstructionsMissing, language)
+        .arg(instructionsFileName(language), dirs.join(QStringLiteral(", ")));
 }
 
 } // namespace dalvex
