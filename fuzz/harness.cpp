@@ -2,7 +2,7 @@
 
 #include "fld/fld_reader.h"
 #include "options.h"
-#include "port/link.h"
+#include "link.h"
 #include "transfer_timer.h"
 #include "progress/progress_view.h"
 #include "protocol/receive_machine.h"

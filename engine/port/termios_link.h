@@ -26,7 +26,7 @@
 #pragma once
 
 #include "../settings.h"
-#include "link.h"
+#include "../link.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // code. Nothing here knows of Qt, termios or signals.
 #pragma once
 
-#include "../port/link.h"
+#include "../link.h"
 #include "../progress/progress_view.h"
 #include "../run_report.h"
 #include "../settings.h"

@@ -5,7 +5,7 @@
 // answer the way a terminal would ("after the ENQ, answer ACK").
 #pragma once
 
-#include "port/link.h"
+#include "link.h"
 
 #include <cstdint>
 #include <deque>
