@@ -10,6 +10,7 @@
 #include "single_instance.h"
 #include "termination_signals.h"
 #include "viewers.h"
+#include "window_placement.h"
 
 #include <zumo/version.h>
 
@@ -40,14 +41,12 @@ FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
       m_runs(makeRuns ? makeRuns(*this, m_messages) : std::make_unique<Runs>(*this, m_messages))
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(tr0(Text::WindowTitle));
     setWindowIcon(programIcon()); // dialogs with this parent inherit it
     endProcess = [](int exitCode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     };
     buildInto(*this);
-    applyFixedCaptions(*this);
     m_panel = std::make_unique<SettingsPanel>(*this, *this, m_settings, *m_runs);
     connectHandlers();
 }

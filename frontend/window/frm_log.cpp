@@ -1,9 +1,9 @@
 #include "frm_log.h"
 
-#include "language.h"
 #include "operator_texts.h"
 #include "ui_frm_log.h"
 #include "viewers.h"
+#include "window_placement.h"
 
 #include <QCloseEvent>
 #include <QDir>

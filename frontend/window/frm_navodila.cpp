@@ -1,9 +1,9 @@
 #include "frm_navodila.h"
 
-#include "language.h"
 #include "operator_texts.h"
 #include "ui_frm_navodila.h"
 #include "viewers.h"
+#include "window_placement.h"
 
 namespace dalvex {
 

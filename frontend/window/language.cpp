@@ -1,18 +1,15 @@
 #include "language.h"
 
-#include "command_line.h"
 #include "operator_texts.h"
+#include "stored_settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 
 #include <array>
-#include <cmath>
 
 namespace dalvex {
 namespace {
@@ -34,7 +31,7 @@ constexpr std::array<Caption, 7> kLanguageCaptions{{
     {"CheckIDpreverjanje", Text::IdentityCheckBox},
 }};
 
-constexpr std::array<Caption, 24> kFixedCaptions{{
+constexpr std::array<Caption, 26> kFixedCaptions{{
     {"CheckJET", Text::InfraredBox},
     {"LabelDirPOS", Text::SendDirectoryHeading},
     {"LabelDirSPR", Text::ReceiveDirectoryHeading},
@@ -59,56 +56,15 @@ constexpr std::array<Caption, 24> kFixedCaptions{{
     {"menuPROG", Text::AboutMenu},
     {"Update", Text::UpdateMenu},
     {"mnuJezik", Text::LanguageMenu},
+    {"mnuSLO", Text::SlovenianMenu},
+    {"mnuCRO", Text::CroatianMenuAtStart},
 }};
 
-constexpr std::array<const char *, 5> kSpeedCaptions{"9600", "19200", "115200", "38400", "57600"};
 constexpr int kPortButtons = 16;
-constexpr double kTwipsPerInch = 1440.0;
-
 void setNamedCaption(QWidget &root, const QString &name, const QString &text)
 {
     if (QObject *control = root.findChild<QObject *>(name))
         setCaption(control, text);
-}
-
-const QScreen *screenOf(const QWidget *widget)
-{
-    const QScreen *screen = widget ? widget->screen() : nullptr;
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
-double dpiX(const QWidget *widget)
-{
-    const QScreen *screen = screenOf(widget);
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
-}
-
-double dpiY(const QWidget *widget)
-{
-    const QScreen *screen = screenOf(widget);
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
-int scaled(int value, double numerator, double denominator)
-{
-    return static_cast<int>(std::lround(value * numerator / denominator));
-}
-
-QRect screenRect(const QWidget &window)
-{
-    const QScreen *screen = screenOf(&window);
-    return screen ? screen->geometry() : QRect(0, 0, 800, 600);
-}
-
-// The outer size once the window system has framed the window. Before that
-// the client size is all there is, and a window whose layout needs more
-// than it was resized to will grow to its layout's minimum when shown.
-QSize outerSize(const QWidget &window)
-{
-    if (window.isVisible())
-        return window.frameGeometry().size();
-    window.ensurePolished(); // the style's fonts and margins, as when shown
-    return window.size().expandedTo(window.minimumSizeHint());
 }
 
 } // namespace
@@ -155,53 +111,10 @@ void applyFixedCaptions(QWidget &formMain)
     formMain.setWindowTitle(operatorText(Text::WindowTitle, 0));
     for (int i = 0; i < kPortButtons; ++i)
         setNamedCaption(formMain, QStringLiteral("OptCom%1").arg(i), QString::number(i + 1));
-    for (std::size_t i = 0; i < kSpeedCaptions.size(); ++i)
-        setNamedCaption(formMain, QStringLiteral("OptHITROST%1").arg(i),
-                        QString::fromLatin1(kSpeedCaptions[i]));
+    for (std::size_t i = 0; i < kSpeedOfIndex.size(); ++i)
+        setNamedCaption(formMain, QStringLiteral("OptHITROST%1").arg(i), QString::number(kSpeedOfIndex[i]));
     for (const Caption &entry : kFixedCaptions)
         setNamedCaption(formMain, QString::fromLatin1(entry.control), operatorText(entry.text, 0));
-}
-
-int twipsToPixelsX(int twips, const QWidget *widget) { return scaled(twips, dpiX(widget), kTwipsPerInch); }
-int twipsToPixelsY(int twips, const QWidget *widget) { return scaled(twips, dpiY(widget), kTwipsPerInch); }
-int pixelsToTwipsX(int pixels, const QWidget *widget) { return scaled(pixels, kTwipsPerInch, dpiX(widget)); }
-int pixelsToTwipsY(int pixels, const QWidget *widget) { return scaled(pixels, kTwipsPerInch, dpiY(widget)); }
-
-QPoint centredPosition(const QRect &screen, const QSize &window)
-{
-    return {screen.x() + (screen.width() - window.width()) / 2,
-            screen.y() + (screen.height() - window.height()) / 2};
-}
-
-QPoint centredOnScreen(const QWidget &window)
-{
-    return centredPosition(screenRect(window), outerSize(window));
-}
-
-void placeAndShow(QWidget &window, QString &posX, QString &posY)
-{
-    const bool centreX = posX.isEmpty();
-    const bool centreY = posY.isEmpty();
-    const QPoint centred = centredOnScreen(window);
-    if (centreX)
-        posX = QString::number(pixelsToTwipsX(centred.x(), &window));
-    if (centreY)
-        posY = QString::number(pixelsToTwipsY(centred.y(), &window));
-    window.move(twipsToPixelsX(toWholeNumber(posX), &window), twipsToPixelsY(toWholeNumber(posY), &window));
-    window.show();
-    // The window frame is known only now: centre by the outer size.
-    if (centreX || centreY) {
-        const QPoint framed = centredOnScreen(window);
-        window.move(centreX ? framed.x() : window.x(), centreY ? framed.y() : window.y());
-    }
-}
-
-QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom)
-{
-    const QRect screen = screenRect(window);
-    const QSize size = outerSize(window);
-    return {screen.x() + screen.width() - size.width(),
-            screen.y() + screen.height() - size.height() - twipsToPixelsY(twipsAboveBottom, &window)};
 }
 
 } // namespace dalvex

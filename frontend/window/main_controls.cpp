@@ -1,8 +1,7 @@
 #include "main_controls.h"
 
 #include "command_line.h"
-#include "operator_texts.h"
-#include "stored_settings.h"
+#include "language.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,10 +23,6 @@
 namespace dalvex {
 namespace {
 
-// A caption that does not follow the language (the language's own are set
-// when it is chosen).
-QString tr0(Text text) { return operatorText(text, 0); }
-
 template <typename W>
 W *named(W *widget, const char *name)
 {
@@ -35,15 +30,8 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-QCheckBox *checkBox(const char *name, const QString &caption = {})
-{
-    return named(new QCheckBox(caption), name);
-}
-
-QLabel *label(const char *name, const QString &caption)
-{
-    return named(new QLabel(caption), name);
-}
+QCheckBox *checkBox(const char *name) { return named(new QCheckBox, name); }
+QLabel *label(const char *name) { return named(new QLabel, name); }
 
 constexpr int kSpeedIndex38400 = 3;
 constexpr int kSpeedIndex57600 = 4;
@@ -58,21 +46,21 @@ void MainControls::buildInto(QMainWindow &window)
     auto *outer = new QVBoxLayout(central);
 
     // Port, speed and infrared adapter.
-    FrameCOM = named(new QGroupBox(tr0(Text::PortFrame)), "FrameCOM");
+    FrameCOM = named(new QGroupBox, "FrameCOM");
     auto *comGrid = new QGridLayout(FrameCOM);
     for (int i = 0; i < 16; ++i) {
-        OptCom[i] = new QRadioButton(QString::number(i + 1));
+        OptCom[i] = new QRadioButton;
         OptCom[i]->setObjectName(QStringLiteral("OptCom%1").arg(i));
         comGrid->addWidget(OptCom[i], i / 8, i % 8);
     }
-    FrameHITROST = named(new QGroupBox(tr0(Text::SpeedFrame)), "FrameHITROST");
+    FrameHITROST = named(new QGroupBox, "FrameHITROST");
     auto *speedRow = new QHBoxLayout(FrameHITROST);
     for (int i = 0; i < 5; ++i) {
-        OptHITROST[i] = new QRadioButton(QString::number(kSpeedOfIndex[i]));
+        OptHITROST[i] = new QRadioButton;
         OptHITROST[i]->setObjectName(QStringLiteral("OptHITROST%1").arg(i));
         speedRow->addWidget(OptHITROST[i]);
     }
-    CheckJET = checkBox("CheckJET", tr0(Text::InfraredBox));
+    CheckJET = checkBox("CheckJET");
     speedRow->addWidget(CheckJET);
     auto *portRow = new QHBoxLayout;
     portRow->addWidget(FrameCOM, 3);
@@ -81,12 +69,12 @@ void MainControls::buildInto(QMainWindow &window)
 
     // Directories and programs: heading, entry box, field, active box.
     auto *grid = new QGridLayout;
-    LabelAKTIV = label("LabelAKTIV", tr0(Text::ActiveHeading));
+    LabelAKTIV = label("LabelAKTIV");
     grid->addWidget(LabelAKTIV, 0, 3, Qt::AlignCenter);
-    LabelDirPOS = label("LabelDirPOS", tr0(Text::SendDirectoryHeading));
-    LabelDirSPR = label("LabelDirSPR", tr0(Text::ReceiveDirectoryHeading));
-    LabelProgOUT = label("LabelProgOUT", tr0(Text::SendProgramHeading));
-    LabelProgIN = label("LabelProgIN", tr0(Text::ReceiveProgramHeading));
+    LabelDirPOS = label("LabelDirPOS");
+    LabelDirSPR = label("LabelDirSPR");
+    LabelProgOUT = label("LabelProgOUT");
+    LabelProgIN = label("LabelProgIN");
     TextDirOUT = named(new QLineEdit, "TextDirOUT");
     TextDirIN = named(new QLineEdit, "TextDirIN");
     TextProgOUT = named(new QLineEdit, "TextProgOUT");
@@ -116,10 +104,10 @@ void MainControls::buildInto(QMainWindow &window)
 
     // Identity and archiving.
     auto *flagsRow = new QHBoxLayout;
-    CheckIdVnos = checkBox("CheckIdVnos", tr0(Text::IdentityEntryBox));
-    CheckIDpreverjanje = checkBox("CheckIDpreverjanje", tr0(Text::IdentityCheckBox));
-    CheckArhivaOut = checkBox("CheckArhivaOut", tr0(Text::ArchiveSendBox));
-    CheckArhivaIN = checkBox("CheckArhivaIN", tr0(Text::ArchiveReceiveBox));
+    CheckIdVnos = checkBox("CheckIdVnos");
+    CheckIDpreverjanje = checkBox("CheckIDpreverjanje");
+    CheckArhivaOut = checkBox("CheckArhivaOut");
+    CheckArhivaIN = checkBox("CheckArhivaIN");
     for (QWidget *w : {static_cast<QWidget *>(CheckIdVnos), static_cast<QWidget *>(CheckIDpreverjanje),
                        static_cast<QWidget *>(CheckArhivaOut), static_cast<QWidget *>(CheckArhivaIN)})
         flagsRow->addWidget(w);
@@ -128,11 +116,11 @@ void MainControls::buildInto(QMainWindow &window)
 
     // File name, options and the commands.
     auto *fileGrid = new QGridLayout;
-    Label1 = label("Label1", tr0(Text::FileNameHeading));
-    LabelOption = label("LabelOption", tr0(Text::OptionsHeading));
+    Label1 = label("Label1");
+    LabelOption = label("LabelOption");
     TextFileName = named(new QLineEdit, "TextFileName");
     TextOptions = named(new QLineEdit, "TextOptions");
-    CmdFilek = named(new QPushButton(tr0(Text::TerminalNameButton)), "CmdFilek");
+    CmdFilek = named(new QPushButton, "CmdFilek");
     fileGrid->addWidget(Label1, 0, 0);
     fileGrid->addWidget(TextFileName, 0, 1);
     fileGrid->addWidget(CmdFilek, 0, 2);
@@ -141,10 +129,10 @@ void MainControls::buildInto(QMainWindow &window)
     outer->addLayout(fileGrid);
 
     auto *commandRow = new QHBoxLayout;
-    CommandDownload = named(new QPushButton(tr0(Text::SendButton)), "CommandDownload");
-    CommandUpload = named(new QPushButton(tr0(Text::ReceiveButton)), "CommandUpload");
-    CommandExec = named(new QPushButton(tr0(Text::WakeTestButton)), "CommandExec");
-    CmdIZLAZ = named(new QPushButton(tr0(Text::ExitButton)), "CmdIZLAZ");
+    CommandDownload = named(new QPushButton, "CommandDownload");
+    CommandUpload = named(new QPushButton, "CommandUpload");
+    CommandExec = named(new QPushButton, "CommandExec");
+    CmdIZLAZ = named(new QPushButton, "CmdIZLAZ");
     commandRow->addWidget(CommandDownload);
     commandRow->addWidget(CommandUpload);
     commandRow->addWidget(CommandExec);
@@ -154,12 +142,12 @@ void MainControls::buildInto(QMainWindow &window)
 
     // The log and the status lines.
     auto *logHead = new QHBoxLayout;
-    LabelLog = label("LabelLog", tr0(Text::LogHeading));
+    LabelLog = label("LabelLog");
     LabelLog->setAutoFillBackground(true);
     ProgressBar1 = named(new QProgressBar, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setVisible(false);
-    lblIZPIS = label("lblIZPIS", tr0(Text::StatusPlaceholder));
+    lblIZPIS = label("lblIZPIS");
     logHead->addWidget(LabelLog);
     logHead->addWidget(ProgressBar1, 1);
     logHead->addStretch();
@@ -170,10 +158,10 @@ void MainControls::buildInto(QMainWindow &window)
     outer->addWidget(TextLog, 1);
 
     auto *statusRow = new QHBoxLayout;
-    lblProgPath = label("lblProgPath", tr0(Text::StatusPlaceholder));
-    Label2 = label("Label2", tr0(Text::EngineVersionHeading));
-    LabelDllVersion = label("LabelDllVersion", tr0(Text::EngineVersionPlaceholder));
-    Label3 = label("Label3", tr0(Text::ProgramVersionPlaceholder));
+    lblProgPath = label("lblProgPath");
+    Label2 = label("Label2");
+    LabelDllVersion = label("LabelDllVersion");
+    Label3 = label("Label3");
     statusRow->addWidget(lblProgPath, 1);
     statusRow->addWidget(Label2);
     statusRow->addWidget(LabelDllVersion);
@@ -181,22 +169,26 @@ void MainControls::buildInto(QMainWindow &window)
     outer->addLayout(statusRow);
 
     // Menus.
-    mnuJezik = named(window.menuBar()->addMenu(tr0(Text::LanguageMenu)), "mnuJezik");
-    mnuSLO = named(mnuJezik->addAction(tr0(Text::SlovenianMenu)), "mnuSLO");
-    mnuCRO = named(mnuJezik->addAction(tr0(Text::CroatianMenuAtStart)), "mnuCRO");
+    mnuJezik = named(window.menuBar()->addMenu(QString()), "mnuJezik");
+    mnuSLO = named(mnuJezik->addAction(QString()), "mnuSLO");
+    mnuCRO = named(mnuJezik->addAction(QString()), "mnuCRO");
     mnuSLO->setCheckable(true);
     mnuCRO->setCheckable(true);
     mnuSLO->setChecked(true);
-    menuPOMOC = named(window.menuBar()->addMenu(tr0(Text::HelpMenu)), "menuPOMOC");
-    mnuNAV = named(menuPOMOC->addAction(tr0(Text::InstructionsMenu)), "mnuNAV");
-    mnuLOG = named(menuPOMOC->addAction(tr0(Text::LogMenu)), "mnuLOG");
-    menuPROG = named(menuPOMOC->addAction(tr0(Text::AboutMenu)), "menuPROG");
-    Update = named(menuPOMOC->addAction(tr0(Text::UpdateMenu)), "Update");
+    menuPOMOC = named(window.menuBar()->addMenu(QString()), "menuPOMOC");
+    mnuNAV = named(menuPOMOC->addAction(QString()), "mnuNAV");
+    mnuLOG = named(menuPOMOC->addAction(QString()), "mnuLOG");
+    menuPROG = named(menuPOMOC->addAction(QString()), "menuPROG");
+    Update = named(menuPOMOC->addAction(QString()), "Update");
 
     TimerWKP = named(new QTimer(&window), "TimerWKP");
     TimerWKP->setInterval(30);
 
     window.resize(640, 560);
+
+    // Every caption comes from the catalogue through the captions table.
+    applyFixedCaptions(window);
+    SpremembaZASLONA(window, 0);
 }
 
 int MainControls::currentMask() const

@@ -7,16 +7,22 @@
 #include "language.h"
 #include "line_split.h"
 #include "program_icon.h"
+#include "window_placement.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace dalvex::test {
 namespace {
@@ -29,6 +35,43 @@ QString unscramble(const QString &text)
 }
 
 using SettingsTest = FormTest;
+
+// A new window, before any setting or language is applied: every named
+// control that shows a caption has one (the edit and active boxes beside the
+// four fields have none: their row's heading names them), and a sample of
+// each kind has the catalogue's start text.
+TEST_F(SettingsTest, NewWindowShowsEveryCaptionFromTheCatalogue)
+{
+    ProbeForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dalvex"));
+    const std::pair<const char *, const char *> samples[] = {
+        {"FrameCOM", "COM vmesnik"},  {"CmdIZLAZ", "IZHOD"},         {"CheckJET", "JetEye"},
+        {"OptCom15", "16"},           {"OptHITROST3", "38400"},      {"Label1", "Naziv datoteke"},
+        {"mnuSLO", "&Slovenscina"},   {"mnuCRO", "&Hrvascina"},      {"menuPOMOC", "&Pomoc"},
+        {"mnuNAV", "&Navodila"},      {"LabelLog", "Dnevnik (LOG.txt)"},
+    };
+    for (const auto &[name, text] : samples)
+        EXPECT_EQ(caption(form.findChild<QObject *>(QLatin1String(name))), QString::fromUtf8(text)) << name;
+
+    const QObject *const withoutCaption[] = {form.CheckPosVNOS,     form.CheckSprVNOS,   form.CheckProgOutVNOS,
+                                             form.CheckProgInVNOS,  form.CheckPosACTIVE, form.CheckSprACTIVE,
+                                             form.CheckProgOutACT,  form.CheckProgInACT};
+    int named = 0;
+    for (QObject *control : form.findChildren<QObject *>()) {
+        if (std::find(std::begin(withoutCaption), std::end(withoutCaption), control) != std::end(withoutCaption)) {
+            EXPECT_TRUE(caption(control).isEmpty()) << control->objectName().toStdString();
+            continue;
+        }
+        const bool showsCaption = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)
+                                  || qobject_cast<QGroupBox *>(control) || qobject_cast<QMenu *>(control)
+                                  || qobject_cast<QAction *>(control);
+        if (!showsCaption || control->objectName().isEmpty() || control->objectName().startsWith(u"qt_"))
+            continue;
+        ++named;
+        EXPECT_FALSE(caption(control).isEmpty()) << control->objectName().toStdString();
+    }
+    EXPECT_GT(named, 50);
+}
 
 TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
 {

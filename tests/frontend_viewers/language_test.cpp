@@ -1,5 +1,6 @@
 // Captions of the main window in both languages, and the twips conversions.
 #include "language.h"
+#include "window_placement.h"
 
 #include <gtest/gtest.h>
 

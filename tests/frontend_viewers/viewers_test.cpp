@@ -4,8 +4,8 @@
 #include <zumo/version.h>
 
 #include "instructions_search.h"
-#include "language.h"
 #include "program_icon.h"
+#include "window_placement.h"
 
 #include <gtest/gtest.h>
 
