@@ -146,6 +146,16 @@ std::optional<std::uint8_t> Line::readByte(Clock::time_point deadline)
 
 void Line::sleepUntil(Clock::time_point until)
 {
+    // The longer a sleep, the later it ends (in a VM, from about 20 us after
+    // a 0.1 ms sleep to about 100 us after a few milliseconds). With the line
+    // model the sleep ends just short of `until` first and then sleeps the
+    // rest, so paced bytes are handed over closer to their time.
+    constexpr Clock::duration kLastStretch = std::chrono::microseconds(100);
+    if (m_config.baud > 0) {
+        const Clock::time_point nearly = until - kLastStretch;
+        while (!s_stop && !m_failed && Clock::now() < nearly - kLastStretch / 2)
+            pump(nearly, false);
+    }
     while (!s_stop && !m_failed && Clock::now() < until)
         pump(until, false);
 }
