@@ -79,10 +79,9 @@ bool idIsOurs(const UploadRun &run)
 
 std::uint8_t storedTerminator(const UploadRun &run) { return run.rcv_text[run.rcv_length - kTail]; }
 
-// One record as a line: the fields with the separator of the options between
+// One record as a line, into `line` (reused from block to block, so a record
+// costs no allocation): the fields with the separator of the options between
 // them (data files only), then CR LF.
-// The file's line of the stored record, into `line` (reused from block to
-// block, so a record costs no allocation).
 void recordLine(const UploadRun &run, std::vector<std::uint8_t> &line)
 {
     const auto &s = run.ctx.settings;
