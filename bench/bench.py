@@ -212,6 +212,18 @@ def make_file(path, records, seed=1):
             f.write(bytes(r.choice(alphabet) for _ in range(RECORD)) + b"\r\n")
 
 
+def cpu_times():
+    """The machine's CPU time so far from /proc/stat: (all, stolen), in ticks.
+    Stolen time is what the host gave other guests while this one wanted to
+    run; wake-ups wait for it, so every figure here moves with it."""
+    try:
+        with open("/proc/stat") as f:
+            fields = [int(x) for x in f.readline().split()[1:]]
+    except (OSError, ValueError):
+        return None
+    return sum(fields[:8]), fields[7] if len(fields) > 7 else 0
+
+
 def same(a, b):
     try:
         with open(a, "rb") as x, open(b, "rb") as y:
@@ -444,6 +456,7 @@ def main():
         print("# snw rows skipped: " + b.peers.missing)
     counts = [int(x) for x in args.many.split(",")]
     started = time.time()
+    cpu_start = cpu_times()
     print("# zumo bench %s, nproc=%d, load %s" % (time.strftime("%Y-%m-%d %H:%M:%S"), os.cpu_count(),
                                                  open("/proc/loadavg").read().split()[:3]))
     try:
@@ -601,8 +614,12 @@ def main():
                 p(f"| {d} | {n} | {fmt(w, 3)} | {fmt(w / n * 1000 if w else None, 4)} | {fmt(m, 4)} | "
                   f"{fmt(b.med(k, 'cpu'), 3)} | {fmt(b.med(k, 'rss'), 0)} |")
         p("")
+    cpu_end = cpu_times()
+    steal = ""
+    if cpu_start and cpu_end and cpu_end[0] > cpu_start[0]:
+        steal = "; CPU time stolen by the host %.1f %%" % (100.0 * (cpu_end[1] - cpu_start[1]) / (cpu_end[0] - cpu_start[0]))
     p(f"Transfers: {sum(len(v) for v in b.rows.values())} verified, {len(b.failures)} failed; "
-      f"bench took {time.time() - started:.0f} s; load at end {open('/proc/loadavg').read().split()[:3]}.")
+      f"bench took {time.time() - started:.0f} s; load at end {open('/proc/loadavg').read().split()[:3]}{steal}.")
     print("\n".join(out))
     return 1 if b.failures else 0
 

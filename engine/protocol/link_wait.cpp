@@ -33,6 +33,7 @@ bool pumpAndCheckAbort(RunContext &ctx)
 
 LinkEvent nextEvent(RunContext &ctx)
 {
+    bool slept = false; // a sleep on the link ended with nothing to read
     for (;;) {
         if (t_bytesSincePump < kBytesPerPump && ctx.link.bytesWaiting() > 0) {
             const int value = ctx.link.readByte();
@@ -54,7 +55,10 @@ LinkEvent nextEvent(RunContext &ctx)
                 continue;
             return {LinkEvent::Kind::Expired};
         }
+        if (slept && ctx.whileQuiet)
+            ctx.whileQuiet();
         ctx.link.waitReadable(ctx.timer.remaining(ctx.view.idleSlice()));
+        slept = true;
     }
 }
 

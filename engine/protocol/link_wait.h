@@ -5,6 +5,8 @@
 // progress view, reports an abort, reports the timer's expiry, and otherwise
 // sleeps on the link for a few milliseconds at most, so an idle wait costs
 // next to no CPU and a byte or an Abort click is seen within milliseconds.
+// Once a sleep has brought nothing, the context's whileQuiet work runs
+// before each further sleep.
 //
 // sendControl()/sendBlock() wait the write delay, then write. Both count
 // what they write in the run's tally; sendControl also counts the NAKs and

@@ -227,7 +227,12 @@ std::uint64_t freeSpaceOf(const std::string &directory)
 
 ReceivedFile::~ReceivedFile() { discard(); }
 
-void ReceivedFile::discard() { release(m_temp); }
+void ReceivedFile::discard()
+{
+    release(m_temp);
+    m_pending.clear();
+    m_writeFault = Er_NOERROR;
+}
 
 int ReceivedFile::open(const std::string &target, bool append)
 {
@@ -243,21 +248,47 @@ int ReceivedFile::open(const std::string &target, bool append)
     removeStaleTemporaries(m_directory);
     if (makeTemporary(m_directory, m_temp) < 0)
         return codeOfErrno(errno);
+    m_pending.reserve(kBufferSize);
     return Er_NOERROR;
+}
+
+int ReceivedFile::flush()
+{
+    if (m_writeFault == Er_NOERROR && !m_pending.empty())
+        m_writeFault = writeAll(m_temp.fd, m_pending.data(), m_pending.size());
+    m_pending.clear();
+    return m_writeFault;
+}
+
+void ReceivedFile::writeOut()
+{
+    if (m_temp.fd >= 0)
+        flush();
 }
 
 int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
-    return writeAll(m_temp.fd, line.data(), line.size());
+    if (m_writeFault != Er_NOERROR)
+        return m_writeFault;
+    if (m_pending.size() + line.size() > kBufferSize) {
+        if (const int code = flush(); code != Er_NOERROR)
+            return code;
+        if (line.size() > kBufferSize)
+            return m_writeFault = writeAll(m_temp.fd, line.data(), line.size());
+    }
+    m_pending.insert(m_pending.end(), line.begin(), line.end());
+    return Er_NOERROR;
 }
 
 int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
-    int code = syncDescriptor(m_temp.fd);
+    int code = flush();
+    if (code == Er_NOERROR)
+        code = syncDescriptor(m_temp.fd);
 
     // Append: old contents and new records, side by side with the target.
     if (code == Er_NOERROR && m_append && m_existed) {

@@ -3,7 +3,10 @@
 // Records go into a temporary file made beside the target, so the target
 // (and its ".FLD") change only when the whole transfer succeeded:
 //   open(target, append)  at the accepted header: makes the temporary
-//   appendRecord(line)    per accepted data block
+//   appendRecord(line)    per accepted data block; records are gathered
+//                         in memory and written a buffer at a time, when
+//                         the line is quiet (writeOut) and at commit, not
+//                         one system call each
 //   commit(fld)           after the terminal's closing EOT was acknowledged:
 //                         a new or replaced file is the temporary renamed over
 //                         the target; in append mode the old target and the
@@ -63,8 +66,12 @@ public:
     bool targetExisted() const { return m_existed; }
     const std::string &targetPath() const { return m_target; }
 
-    // Writes one whole line; 0, 71 or 72.
+    // Adds one whole line; 0, 71 or 72. A write fault of gathered lines
+    // shows here (from then on) or at commit.
     int appendRecord(std::span<const std::uint8_t> line);
+
+    // Writes the gathered lines now; a fault is kept for the next call.
+    void writeOut();
 
     // Completes the target (and writes `fld` beside it unless null);
     // 0, 71 or 72, or 77 when `mayReplace` (asked right before anything is
@@ -74,12 +81,19 @@ public:
     // Drops the records received so far; the target is untouched.
     void discard();
 
+    // Lines gathered before a write: a few thousand short records.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
 private:
+    int flush();
+
     std::string m_target;
     std::string m_directory;
     Temporary m_temp;
     bool m_append = false;
     bool m_existed = false;
+    std::vector<std::uint8_t> m_pending; // lines not yet written to m_temp
+    int m_writeFault = 0;                // the first failed write's code
 };
 
 } // namespace zumo::protocol

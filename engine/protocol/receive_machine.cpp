@@ -318,6 +318,15 @@ int upload(RunContext &ctx)
 
     run.us = S::S11;
     run.c_nakt = 0;
+    // Gathered records go to the file while the line is quiet, not per block.
+    ctx.whileQuiet = [&run] {
+        if (run.output)
+            run.output->writeOut();
+    };
+    const struct QuietWorkDone {
+        RunContext &ctx;
+        ~QuietWorkDone() { ctx.whileQuiet = nullptr; }
+    } quietWorkDone{ctx};
     int er = engine::Er_NOERROR;
     if (ctx.settings.timeoutSeconds != 0)
         ctx.timer.restart(ctx.settings.timeoutSeconds * 100);

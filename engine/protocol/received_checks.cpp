@@ -79,14 +79,14 @@ bool idIsOurs(const UploadRun &run)
 
 std::uint8_t storedTerminator(const UploadRun &run) { return run.rcv_text[run.rcv_length - kTail]; }
 
-// One record as a line: the fields with the separator of the options between
+// One record as a line, into `line` (reused from block to block, so a record
+// costs no allocation): the fields with the separator of the options between
 // them (data files only), then CR LF.
-std::vector<std::uint8_t> recordLine(const UploadRun &run)
+void recordLine(const UploadRun &run, std::vector<std::uint8_t> &line)
 {
     const auto &s = run.ctx.settings;
     const std::uint8_t *record = run.rcv_text.data() + kRecordOffset;
-    std::vector<std::uint8_t> line;
-    line.reserve(s.recordLength + s.fieldCount * s.separatorLength + 2);
+    line.clear();
     const bool separate = s.fileType == FileType::Data && s.separatorInUse && s.separatorLength > 0;
     if (!separate) {
         line.insert(line.end(), record, record + s.recordLength);
@@ -101,7 +101,6 @@ std::vector<std::uint8_t> recordLine(const UploadRun &run)
     }
     line.push_back('\r');
     line.push_back('\n');
-    return line;
 }
 
 } // namespace
@@ -315,8 +314,8 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
     if (b != run.received + 1)
         return refuse(run, next, failure);
 
-    const std::vector<std::uint8_t> line = recordLine(run);
-    if (const int code = run.output ? run.output->appendRecord(line) : engine::Er_PATH;
+    recordLine(run, run.line);
+    if (const int code = run.output ? run.output->appendRecord(run.line) : engine::Er_PATH;
         code != engine::Er_NOERROR) {
         acknowledge(run, EOT, final);
         return code;

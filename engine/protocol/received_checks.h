@@ -81,6 +81,7 @@ struct UploadRun {
 
     std::unique_ptr<ReceivedFile> output;
     bool fieldDefinitionWanted = false;
+    std::vector<std::uint8_t> line; // the file's line of the last record
 
     // The accepted header as stored, so a repeat of it (our ACK was lost)
     // is recognised before the first record.

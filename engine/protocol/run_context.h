@@ -33,6 +33,10 @@ struct RunContext {
     // What the run did on the line, counted where bytes, blocks, replies and
     // time-outs pass (link_wait and the two machines).
     engine::RunTally tally{};
+
+    // Run by a wait after a whole sleep on the link brought nothing: work
+    // that can wait while bytes flow (writing out gathered records).
+    std::function<void()> whileQuiet{};
 };
 
 } // namespace zumo::protocol

@@ -4,9 +4,11 @@
 #include "result.h"
 #include "terminal_script.h"
 
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,117 @@ TEST_F(ReceivedFileTest, TemporaryIsLockedWhileOpenAndARefusedCommitKeepsTheTarg
     EXPECT_EQ(readAll(dir / "OLD.TXT"), "kept");
     EXPECT_EQ(listing(), (std::vector<std::string>{"OLD.TXT"}));
 }
+
+// Records are gathered and written a buffer at a time: whatever the count,
+// the committed file holds every line in order, and nothing reaches the
+// target before the commit.
+struct GatherCase {
+    const char *name;
+    std::size_t lineLength; // CR LF included
+    std::size_t lines;
+};
+
+class GatheredRecords : public UploadTest, public ::testing::WithParamInterface<GatherCase> {};
+
+TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
+{
+    const GatherCase &c = GetParam();
+    std::string expected;
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+    for (std::size_t i = 0; i < c.lines; ++i) {
+        std::string line(c.lineLength - 2, static_cast<char>('A' + i % 26));
+        line += "\r\n";
+        expected += line;
+        ASSERT_EQ(file.appendRecord(bytesOf(line)), engine::Er_NOERROR) << "line " << i;
+    }
+    EXPECT_FALSE(fs::exists(dir / "DATA.TXT"));
+    ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), expected);
+}
+
+constexpr std::size_t kBuffer = ReceivedFile::kBufferSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, GatheredRecords,
+    ::testing::Values(GatherCase{"None", 32, 0}, GatherCase{"One", 32, 1},
+                      GatherCase{"JustFillsTheBuffer", 32, kBuffer / 32},
+                      GatherCase{"OneMoreThanTheBuffer", 32, kBuffer / 32 + 1},
+                      GatherCase{"SeveralBuffersUneven", 259, 3 * kBuffer / 259 + 7},
+                      GatherCase{"LineLongerThanTheBuffer", kBuffer + 10, 2}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ReceivedFileTest, WriteOutPutsTheGatheredLinesIntoTheTemporary)
+{
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+    ASSERT_EQ(file.appendRecord(bytesOf("one\r\n")), engine::Er_NOERROR);
+    const std::vector<std::string> names = listing();
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(fs::file_size(dir / names.front()), 0U);
+    file.writeOut();
+    EXPECT_EQ(readAll(dir / names.front()), "one\r\n");
+    ASSERT_EQ(file.appendRecord(bytesOf("two\r\n")), engine::Er_NOERROR);
+    ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
+}
+
+// A write fault of gathered records is reported: by the append that writes
+// them or that follows the write-out, or by the commit; the target is left
+// as it was.
+struct FaultCase {
+    const char *name;
+    std::size_t lines; // of 32 bytes, against a file size limit of 4 KiB
+    bool appendFails;
+    bool writeOutFirst = false; // write out after all but the last line
+};
+
+class GatheredWriteFault : public UploadTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(GatheredWriteFault, ReportedAndTargetKept)
+{
+    writeAll(dir / "DATA.TXT", "kept");
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+
+    // Writing past the limit fails with EFBIG once SIGXFSZ is ignored.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const Bytes line = bytesOf(std::string(30, 'x') + "\r\n");
+    int failedAppend = engine::Er_NOERROR;
+    for (std::size_t i = 0; i < GetParam().lines && failedAppend == engine::Er_NOERROR; ++i) {
+        if (GetParam().writeOutFirst && i + 1 == GetParam().lines)
+            file.writeOut();
+        failedAppend = file.appendRecord(line);
+    }
+    const int committed = failedAppend == engine::Er_NOERROR ? file.commit(nullptr) : engine::Er_NOERROR;
+
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    file.discard();
+
+    if (GetParam().appendFails) {
+        EXPECT_EQ(failedAppend, engine::Er_PATH);
+    } else {
+        EXPECT_EQ(failedAppend, engine::Er_NOERROR);
+        EXPECT_EQ(committed, engine::Er_PATH);
+    }
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GatheredWriteFault,
+                         ::testing::Values(FaultCase{"WithinTheBufferShowsAtCommit", 200, false},
+                                           FaultCase{"BeyondTheBufferShowsAtTheAppend", 3 * kBuffer / 32, true},
+                                           FaultCase{"AtAWriteOutShowsAtTheNextAppend", 200, true, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

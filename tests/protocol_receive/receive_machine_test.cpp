@@ -296,6 +296,24 @@ TEST_F(UploadTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
     EXPECT_TRUE(listing().empty());
 }
 
+// Records are gathered, not written one system call each; while the line
+// stays quiet the gathered ones are written to the temporary.
+TEST_F(UploadTest, QuietLineWritesTheGatheredRecordsOut)
+{
+    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+    std::uintmax_t largestTemporary = 0;
+    view.onPump = [&](unsigned) {
+        for (const auto &name : listing())
+            if (name.rfind(".zumo-", 0) == 0)
+                largestTemporary = std::max(largestTemporary, fs::file_size(dir / name));
+    };
+
+    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(largestTemporary, 5U); // "one" CR LF
+    EXPECT_FALSE(ctx.whileQuiet) << "the quiet work outlived the run";
+    EXPECT_TRUE(listing().empty());
+}
+
 TEST_F(UploadTest, FailedReceiveLeavesAnExistingFileAsItWas)
 {
     writeAll(dir / "DATA.TXT", "old contents\r\n");

@@ -82,7 +82,8 @@ void Line::pump(Clock::time_point deadline, bool wantWrite)
         const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
         if (got > 0) {
             m_bytesIn += static_cast<std::uint64_t>(got);
-            takeIn(std::span(buffer.data(), static_cast<std::size_t>(got)), Clock::now());
+            m_lastRead = Clock::now();
+            takeIn(std::span(buffer.data(), static_cast<std::size_t>(got)), m_lastRead);
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR))
             m_failed = true;
     } else if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -92,25 +93,29 @@ void Line::pump(Clock::time_point deadline, bool wantWrite)
 
 void Line::takeIn(std::span<const std::uint8_t> bytes, Clock::time_point seen)
 {
-    for (const std::uint8_t b : applyFaults(bytes)) {
-        Clock::time_point at = seen;
-        if (m_config.baud > 0) {
-            at = std::max(seen, m_lastArrival) + m_charTime;
-            m_lastArrival = at;
-        }
-        m_in.push_back({b, at});
+    if (!faulty()) {
+        for (const std::uint8_t b : bytes)
+            takeByte(b, seen);
+        return;
     }
+    for (const std::uint8_t b : applyFaults(bytes))
+        takeByte(b, seen);
+}
+
+void Line::takeByte(std::uint8_t byte, Clock::time_point seen)
+{
+    Clock::time_point at = seen;
+    if (m_config.baud > 0) {
+        at = std::max(seen, m_lastArrival) + m_charTime;
+        m_lastArrival = at;
+    }
+    m_in.push_back({byte, at});
 }
 
 std::vector<std::uint8_t> Line::applyFaults(std::span<const std::uint8_t> bytes)
 {
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size() + 8);
-    const bool faulty = m_config.corrupt > 0 || m_config.drop > 0 || m_config.insert > 0;
-    if (!faulty) {
-        out.assign(bytes.begin(), bytes.end());
-        return out;
-    }
     for (std::uint8_t b : bytes) {
         if (m_config.drop > 0 && m_chance(m_random) < m_config.drop)
             continue;
@@ -141,6 +146,16 @@ std::optional<std::uint8_t> Line::readByte(Clock::time_point deadline)
 
 void Line::sleepUntil(Clock::time_point until)
 {
+    // The longer a sleep, the later it ends (in a VM, from about 20 us after
+    // a 0.1 ms sleep to about 100 us after a few milliseconds). With the line
+    // model the sleep ends just short of `until` first and then sleeps the
+    // rest, so paced bytes are handed over closer to their time.
+    constexpr Clock::duration kLastStretch = std::chrono::microseconds(100);
+    if (m_config.baud > 0) {
+        const Clock::time_point nearly = until - kLastStretch;
+        while (!s_stop && !m_failed && Clock::now() < nearly - kLastStretch / 2)
+            pump(nearly, false);
+    }
     while (!s_stop && !m_failed && Clock::now() < until)
         pump(until, false);
 }
@@ -169,7 +184,14 @@ bool Line::writeAll(std::span<const std::uint8_t> bytes)
 
 bool Line::write(std::span<const std::uint8_t> bytes)
 {
+    if (!faulty())
+        return writePaced(bytes);
     const std::vector<std::uint8_t> wire = applyFaults(bytes);
+    return writePaced(wire);
+}
+
+bool Line::writePaced(std::span<const std::uint8_t> wire)
+{
     if (m_config.baud <= 0)
         return writeAll(wire);
 
@@ -178,28 +200,29 @@ bool Line::write(std::span<const std::uint8_t> bytes)
     // 16, each when its last byte's line time has passed: the far end never
     // sees a byte early, and a short reply costs one wake-up, not one a byte.
     constexpr std::size_t kFifo = 16;
-    std::vector<Clock::time_point> due(wire.size());
+    constexpr Clock::duration kMostCredit = std::chrono::milliseconds(1);
     const Clock::time_point now = Clock::now();
     Clock::time_point start = now;
     if (m_replyFrom) {
         // Credit at most a millisecond of our own latency; an old arrival
         // (a reply to silence) starts now.
-        start = std::clamp(*m_replyFrom, now - std::chrono::milliseconds(1), now);
+        start = std::clamp(*m_replyFrom, now - kMostCredit, now);
         m_replyFrom.reset();
     }
-    Clock::time_point last = std::max(start, m_lastDeparture);
-    for (std::size_t i = 0; i < wire.size(); ++i) {
-        last += m_charTime;
-        due[i] = last;
-    }
-    m_lastDeparture = last;
+    // Byte i (from 0) is due at first + (i + 1) character times.
+    const Clock::time_point first = std::max(start, m_lastDeparture);
+    const auto dueAfter = [&](std::size_t count) {
+        return first + static_cast<Clock::rep>(count) * m_charTime;
+    };
+    m_lastDeparture = dueAfter(wire.size());
     std::size_t sent = 0;
     while (sent < wire.size()) {
         const std::size_t end = std::min(sent + kFifo, wire.size());
-        sleepUntil(due[end - 1]);
+        const Clock::time_point due = dueAfter(end);
+        sleepUntil(due);
         if (s_stop || m_failed)
             return false;
-        if (!writeAll(std::span(wire).subspan(sent, end - sent)))
+        if (!writeAll(wire.subspan(sent, end - sent)))
             return false;
         sent = end;
     }

@@ -46,6 +46,9 @@ public:
     // awaitArrival() before acting on what was read.
     std::optional<std::uint8_t> readByte(Clock::time_point deadline);
     void awaitArrival() { sleepUntil(m_takenArrival); }
+    // When the read that brought the bytes handed out last took place: one
+    // clock reading for all bytes of a read.
+    Clock::time_point lastReadTime() const { return m_lastRead; }
     Clock::time_point lastTakenArrival() const { return m_takenArrival; }
     // The next write is a reply that may start on the line at `from` (the
     // answered byte's arrival plus think time) rather than when it is made.
@@ -88,8 +91,11 @@ private:
     // One wait on the descriptor until `deadline`; reads whatever came in.
     void pump(Clock::time_point deadline, bool wantWrite);
     void takeIn(std::span<const std::uint8_t> bytes, Clock::time_point seen);
+    void takeByte(std::uint8_t byte, Clock::time_point seen);
+    bool faulty() const { return m_config.corrupt > 0 || m_config.drop > 0 || m_config.insert > 0; }
     std::vector<std::uint8_t> applyFaults(std::span<const std::uint8_t> bytes);
     bool writeAll(std::span<const std::uint8_t> bytes);
+    bool writePaced(std::span<const std::uint8_t> wire);
 
     int m_fd;
     int m_slaveFd;
@@ -101,6 +107,7 @@ private:
     Clock::time_point m_lastArrival{};
     Clock::time_point m_lastDeparture{};
     Clock::time_point m_takenArrival{}; // arrival of the last byte handed out
+    Clock::time_point m_lastRead{};
     std::optional<Clock::time_point> m_replyFrom;
     bool m_failed = false;
     std::uint64_t m_bytesIn = 0;

@@ -40,7 +40,8 @@ bool Terminal::sendControl(std::uint8_t code, std::uint16_t id)
     const TerminalId bytes{static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF)};
     m_lastReply = controlMessage(code, bytes);
     m_haveReply = true;
-    m_trace.line(std::string("tx ") + controlName(code) + " " + hexId(id));
+    if (m_trace.on())
+        m_trace.line(std::string("tx ") + controlName(code) + " " + hexId(id));
     return m_line.write(m_lastReply);
 }
 

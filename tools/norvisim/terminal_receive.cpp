@@ -289,7 +289,8 @@ Outcome Terminal::receiveOne()
             return;
         }
         const long serial = get_serial_no(&t[2]);
-        m_trace.line("rx DATA " + hexId(static_cast<std::uint16_t>(t[0] << 8 | t[1])) + " " + std::to_string(serial));
+        if (m_trace.on())
+            m_trace.line("rx DATA " + hexId(static_cast<std::uint16_t>(t[0] << 8 | t[1])) + " " + std::to_string(serial));
         if (t.size() != 2 + 5 + header.recordLength + 3) {
             refuse("length");
             return;
@@ -323,7 +324,7 @@ Outcome Terminal::receiveOne()
             return fail(failReason.empty() ? "timeout" : failReason);
         }
         out.started = true;
-        lastByte = std::max(Clock::now(), lastByte);
+        lastByte = std::max(m_line.lastReadTime(), lastByte);
         std::optional<Message> message = parser.feed(*byte);
         if (parser.inBlock())
             blockBegun = true;
@@ -337,7 +338,8 @@ Outcome Terminal::receiveOne()
             continue;
         }
         if (m.kind == Message::Kind::Control) {
-            m_trace.line(std::string("rx ") + controlName(m.code) + " " + hexId(m.id));
+            if (m_trace.on())
+                m_trace.line(std::string("rx ") + controlName(m.code) + " " + hexId(m.id));
             const bool records = phase == Phase::Data || phase == Phase::Final || phase == Phase::Closing;
             if (records && m.id != acceptedIds[0] && m.id != acceptedIds[1]) {
                 // Once records flow the PC calls us by our ID; anything else

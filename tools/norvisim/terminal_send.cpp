@@ -129,7 +129,7 @@ Outcome Terminal::sendOne(const SendFile &file)
             const std::optional<std::uint8_t> byte = m_line.readByte(std::min(deadline, lastByte + timeout));
             if (!byte)
                 return std::nullopt;
-            lastByte = Clock::now();
+            lastByte = std::max(lastByte, m_line.lastReadTime());
             std::optional<Message> m = parser.feed(*byte);
             if (!m)
                 continue;
@@ -138,7 +138,8 @@ Outcome Terminal::sendOne(const SendFile &file)
                 m_trace.line("rx BAD unexpected block");
                 continue;
             }
-            m_trace.line(std::string("rx ") + controlName(m->code) + " " + hexId(m->id));
+            if (m_trace.on())
+                m_trace.line(std::string("rx ") + controlName(m->code) + " " + hexId(m->id));
             return m;
         }
     };
@@ -192,6 +193,8 @@ Outcome Terminal::sendOne(const SendFile &file)
             return wire;
         };
         auto traceBlock = [&](std::uint16_t blockId, bool badCrc) {
+            if (!m_trace.on())
+                return;
             std::string line = kind == SOH ? "tx HEADER " + hexId(blockId) + " " + file.displayName + " " +
                                                  std::to_string(file.announced) + " " +
                                                  file.traceFields

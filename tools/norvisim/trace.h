@@ -17,6 +17,8 @@ public:
     Trace &operator=(const Trace &) = delete;
 
     bool ok() const { return m_path.empty() || m_file != nullptr; }
+    // Whether lines are written: the per-block lines are only formed then.
+    bool on() const { return m_file != nullptr; }
     void line(const std::string &text);
 
 private:

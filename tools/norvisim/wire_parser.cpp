@@ -8,6 +8,9 @@ using namespace zumo::protocol;
 
 namespace {
 
+// Text of a block with a record of a few dozen bytes.
+constexpr std::size_t kTypicalBlock = 64;
+
 bool isControlCode(std::uint8_t b) { return b == ENQ || b == ACK || b == NAK || b == EOT || b == WAIT; }
 
 } // namespace
@@ -28,6 +31,7 @@ std::optional<Message> WireParser::afterDle(std::uint8_t byte, bool insideBlock)
     }
     if (byte == SOH || byte == STX) {
         m_block = Message{byte == SOH ? Message::Kind::Header : Message::Kind::Data, 0, 0, {}, false};
+        m_block.text.reserve(kTypicalBlock); // one allocation a block, not one per doubling
         m_state = State::Text;
     } else if (isControlCode(byte)) {
         m_code = byte;
