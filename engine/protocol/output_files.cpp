@@ -260,11 +260,7 @@ int ReceivedFile::flush()
     return m_writeFault;
 }
 
-void ReceivedFile::writeOut()
-{
-    if (m_temp.fd >= 0)
-        flush();
-}
+int ReceivedFile::writeOut() { return m_temp.fd >= 0 ? flush() : engine::Er_NOERROR; }
 
 int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
 {

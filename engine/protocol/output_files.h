@@ -70,8 +70,9 @@ public:
     // shows here (from then on) or at commit.
     int appendRecord(std::span<const std::uint8_t> line);
 
-    // Writes the gathered lines now; a fault is kept for the next call.
-    void writeOut();
+    // Writes the gathered lines now: 0, or the code of the first failed
+    // write (kept, and given again by every later call).
+    int writeOut();
 
     // Completes the target (and writes `fld` beside it unless null);
     // 0, 71 or 72, or 77 when `mayReplace` (asked right before anything is

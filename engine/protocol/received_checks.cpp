@@ -315,8 +315,13 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
         return refuse(run, next, failure);
 
     recordLine(run, run.line);
-    if (const int code = run.output ? run.output->appendRecord(run.line) : engine::Er_PATH;
-        code != engine::Er_NOERROR) {
+    int code = run.output ? run.output->appendRecord(run.line) : engine::Er_PATH;
+    // Every record is written before the last one is acknowledged, so a
+    // write fault reaches the terminal as the EOT that ends a failed run,
+    // never after it has closed a run it believes delivered.
+    if (code == engine::Er_NOERROR && b >= run.rcv_serial_no)
+        code = run.output->writeOut();
+    if (code != engine::Er_NOERROR) {
         acknowledge(run, EOT, final);
         return code;
     }

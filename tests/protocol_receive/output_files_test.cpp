@@ -4,11 +4,10 @@
 #include "result.h"
 #include "terminal_script.h"
 
-#include <csignal>
 #include <ctime>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,16 +191,8 @@ TEST_P(GatheredWriteFault, ReportedAndTargetKept)
     ReceivedFile file;
     ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
 
-    // Writing past the limit fails with EFBIG once SIGXFSZ is ignored.
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<FileSizeLimit> limit(std::in_place, 4096);
+    ASSERT_TRUE(limit->set());
 
     const Bytes line = bytesOf(std::string(30, 'x') + "\r\n");
     int failedAppend = engine::Er_NOERROR;
@@ -212,8 +203,7 @@ TEST_P(GatheredWriteFault, ReportedAndTargetKept)
     }
     const int committed = failedAppend == engine::Er_NOERROR ? file.commit(nullptr) : engine::Er_NOERROR;
 
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    limit.reset();
     file.discard();
 
     if (GetParam().appendFails) {

@@ -390,6 +390,29 @@ TEST_F(UploadTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
+// A write fault of the gathered records shows before the last record is
+// acknowledged: the terminal gets the EOT of a failed run in place of that
+// ACK, so it never closes a run the PC did not keep.
+TEST_F(UploadTest, WriteFaultOfGatheredRecordsIsRefusedAtTheLastRecord)
+{
+    writeAll(dir / "DATA.TXT", "old\r\n");
+    script(header("DATA.TXT    ", "00003" "01" "003"),
+           {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two")), dataBlock(3, bytesOf("six"))});
+    int result = -1;
+    {
+        const FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.set());
+        result = run();
+    }
+
+    EXPECT_EQ(result, engine::Er_PATH);
+    // Enquiry, header, records 1 and 2 acknowledged; record 3 answered with
+    // EOT; the terminal's closing EOT acknowledged.
+    EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, EOT, ACK}));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.TXT"}));
+}
+
 // -- free space ------------------------------------------------------------------
 
 struct SpaceCase {
