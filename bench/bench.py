@@ -48,8 +48,14 @@ LIMIT = 600  # seconds before a hung process is killed
 class Timed:
     """One child process, timed from its start to its reaping."""
 
-    def __init__(self, cmd, cwd, env=None, tty=None, stdout=None, preload=None, fd=None):
+    def __init__(self, cmd, cwd, env=None, tty=None, stdout=None, preload=None, fd=None, peak_rss=None):
+        """peak_rss: the peak_rss launcher; the peak memory is then the
+        program's own, not the interpreter's it was forked from."""
         e = dict(os.environ if env is None else env)
+        self.rss_file = None
+        if peak_rss:
+            self.rss_file = os.path.join(cwd, ".peak_rss")
+            cmd = [peak_rss, self.rss_file] + list(cmd)
         if preload:
             e["LD_PRELOAD"] = preload
         if fd is not None:
@@ -82,6 +88,13 @@ class Timed:
         self.wall = self.t1 - self.t0
         self.cpu = ru.ru_utime + ru.ru_stime
         self.maxrss_kb = ru.ru_maxrss
+        if self.rss_file:
+            try:
+                with open(self.rss_file) as f:
+                    self.maxrss_kb = int(f.read())
+                os.unlink(self.rss_file)
+            except (OSError, ValueError):
+                self.maxrss_kb = None
         return self
 
 
@@ -244,6 +257,8 @@ class Bench:
         here = os.path.dirname(os.path.abspath(__file__))
         subprocess.check_call(["cc", "-O2", "-shared", "-fPIC", "-o", self.shim,
                                os.path.join(here, "ptyfix.c"), "-ldl"])
+        self.peak_rss = os.path.join(work, "peak_rss")
+        subprocess.check_call(["cc", "-O2", "-o", self.peak_rss, os.path.join(here, "peak_rss.c")])
         self.files = {}
 
     def data(self, records):
@@ -300,7 +315,7 @@ class Bench:
                 cmd = [self.zumow, "+p1", "+b%d" % baud, "+R", os.path.join(pc, "DATA.TXT")]
                 got, want = os.path.join(pc, "DATA.TXT"), src
             env = dict(os.environ, ZUMO_COM1=port)
-            z = Timed(cmd, pc, env=env).finish()
+            z = Timed(cmd, pc, env=env, peak_rss=self.peak_rss if key[0] == "scale" else None).finish()
             simrc = sim.wait()
         finally:
             if link:
