@@ -23,6 +23,14 @@ namespace dalvex {
 inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
 inline constexpr int kInfraredSpeed = 115200;
 inline bool infraredCarries(int speed) { return speed != 38400 && speed != 57600; }
+// The button of a selectable speed (a speed checked against kSpeedOfIndex).
+inline int speedIndex(int speed)
+{
+    int index = 0;
+    while (index + 1 < static_cast<int>(kSpeedOfIndex.size()) && kSpeedOfIndex[index] != speed)
+        ++index;
+    return index;
+}
 
 struct StoredSettings {
     int port = 0;                    // 1..16, 0 when wrong

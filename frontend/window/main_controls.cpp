@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "language.h"
+#include "stored_settings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,9 +33,6 @@ W *named(W *widget, const char *name)
 
 QCheckBox *checkBox(const char *name) { return named(new QCheckBox, name); }
 QLabel *label(const char *name) { return named(new QLabel, name); }
-
-constexpr int kSpeedIndex38400 = 3;
-constexpr int kSpeedIndex57600 = 4;
 
 } // namespace
 
@@ -223,9 +221,8 @@ void MainControls::markCycleMask(int mask, int markedMask)
 
 void MainControls::setSpeedButtons(bool infraredOn)
 {
-    // The adapter cannot carry 38400 or 57600.
-    OptHITROST[kSpeedIndex38400]->setEnabled(!infraredOn);
-    OptHITROST[kSpeedIndex57600]->setEnabled(!infraredOn);
+    for (std::size_t i = 0; i < OptHITROST.size(); ++i)
+        OptHITROST[i]->setEnabled(!infraredOn || infraredCarries(kSpeedOfIndex[i]));
 }
 
 } // namespace dalvex

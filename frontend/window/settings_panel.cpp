@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -28,8 +27,6 @@ QString flagText(bool on) { return on ? kOn : kOff; }
 
 // The language menu's own captions are the same in both languages.
 QString tr0(Text text) { return operatorText(text, 0); }
-
-constexpr int kSpeedIndex115200 = 2;
 
 } // namespace
 
@@ -111,8 +108,7 @@ bool SettingsPanel::loadSettings()
         OptCom_Click(stored.port - 1);
     }
     if (stored.speed != 0) {
-        const auto index = static_cast<int>(std::find(kSpeedOfIndex.begin(), kSpeedOfIndex.end(), stored.speed)
-                                            - kSpeedOfIndex.begin());
+        const int index = speedIndex(stored.speed);
         m_c.OptHITROST[index]->setChecked(true);
         OptHITROST_Click(index);
     }
@@ -198,7 +194,7 @@ void SettingsPanel::CheckJET_Click()
         m_c.setSpeedButtons(true);
         if (!infraredCarries(speed)) {
             speed = kInfraredSpeed;
-            m_c.OptHITROST[kSpeedIndex115200]->setChecked(true);
+            m_c.OptHITROST[speedIndex(kInfraredSpeed)]->setChecked(true);
             m_store.write(QStringLiteral("sRIGHT"), QString::number(kInfraredSpeed));
         }
     } else {
