@@ -4,7 +4,7 @@
 #   share/Dalvex/         the instruction files
 #   share/applications/   desktop entry; share/icons/ the icon
 #   share/man/man1/       manual pages (built with scdoc when it is there), gzip -9n
-#   share/doc/dalvex/     the documentation, copyright and changelog
+#   share/doc/dalvex/     README.md, the documentation, copyright and changelog
 include(GNUInstallDirs)
 
 # The same RUNPATH serves the build tree (engine beside the program in bin/)
@@ -20,7 +20,7 @@ install(FILES frontend/resources/dalvex.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dalvex FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
         PATTERN "man" EXCLUDE)
-install(FILES packaging/deb/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dalvex)
+install(FILES packaging/deb/copyright README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dalvex)
 
 # Compressed as Debian wants them: best compression, no name or time stamp,
 # so the same source gives the same bytes.

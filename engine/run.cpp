@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "abort_code.h"
+#include "fault_reason.h"
 #include "options.h"
 #include "port/ir_adapter.h"
 #include "port/termios_link.h"
@@ -13,6 +14,8 @@
 #include "settings.h"
 #include "trace.h"
 #include "transfer_timer.h"
+
+#include "zumo/port_failure.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -74,10 +77,15 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     const std::string_view text = options == nullptr ? std::string_view{} : std::string_view{options};
     int code = parseOptionString(text, settings);
     runReceives().store(settings.receive);
+    if (code != 0)
+        reportReason(optionFaultReason(text));
     if (code == 0)
         reportSettings(settings);
-    if (code == 0 && !settings.receive)
+    if (code == 0 && !settings.receive) {
         code = checkBeforeSending(settings);
+        if (code != 0)
+            reportReason(sendCheckReason(settings, code));
+    }
     trace("options: %d (%s)", code, resultName(code));
     if (code != 0)
         return code;
@@ -86,6 +94,8 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     int openErrno = 0;
     code = port::openPort(settings, link, &openErrno);
     reportPort(port::devicePathForPort(settings.portNumber), openErrno);
+    if (code != 0)
+        reportReason(describePortFailure(settings.portNumber, port::devicePathForPort(settings.portNumber), openErrno));
     trace("port %u (%s) at %u: %d (errno %d)", settings.portNumber,
           port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code, openErrno);
     if (code != 0)
@@ -118,6 +128,8 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         } tallyDone;
         code = settings.receive ? protocol::upload(ctx) : protocol::download(ctx);
         reportSettings(settings); // a received file takes the name the terminal gave
+        if (code != 0)
+            reportReason(protocolReason(settings, code, ctx.tally.terminalName));
         std::this_thread::sleep_for(kAfterProtocol);
     }
     trace("protocol: %d (%s)", code, resultName(code));

@@ -51,6 +51,18 @@ void reportPort(const std::string &device, int err)
     r.portErrno = err;
 }
 
+void reportReason(const std::string &reason)
+{
+    RunReport &r = state().report;
+    if (!r.reason.empty())
+        return;
+    r.reason = reason;
+    // It may quote what the terminal sent: no control byte reaches a screen.
+    for (char &c : r.reason)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+}
+
 void reportTallyLive(const RunTally &tally) { state().live = &tally; }
 
 void reportTallyDone()

@@ -26,6 +26,7 @@ struct RunTally {
     std::uint32_t refusalsReceived = 0; // NAKs the terminal sent for a block
     std::uint32_t timeouts = 0;         // waits that ran out
     std::uint32_t enquiries = 0;        // ENQs the PC sent
+    std::uint32_t linesCut = 0;         // lines of the sent file cut to the record length
     std::uint64_t bytesSent = 0;
     std::uint64_t bytesReceived = 0;
     std::string terminalName; // the 8.3 name on the wire, sent or announced
@@ -40,6 +41,7 @@ struct RunReport {
     std::string portDevice;
     int portErrno = 0;
     double seconds = 0;
+    std::string reason; // what was wrong, in English; "" when the code says it all
     RunTally tally;
 };
 
@@ -50,6 +52,8 @@ void reportSettings(const TransferSettings &settings);
 // The port named `device` was opened, or failed with `err` (0 when no
 // errno applies).
 void reportPort(const std::string &device, int err);
+// What was wrong, when a run fails; the first reason given stays.
+void reportReason(const std::string &reason);
 // The protocol counts into `tally` until reportTallyDone.
 void reportTallyLive(const RunTally &tally);
 void reportTallyDone();

@@ -8,6 +8,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 
+# A ZUMO_COM1 that names no serial device is a mistake to report, not a
+# reason to fall back to the simulated terminal.
+if [[ -n ${ZUMO_COM1:-} && ! -c ${ZUMO_COM1} ]]; then
+  echo "demo.sh: ZUMO_COM1=$ZUMO_COM1 is not a serial device (it does not exist or is not a character device);" >&2
+  echo "demo.sh: plug the terminal in and name its device, or unset ZUMO_COM1 for the simulated terminal" >&2
+  exit 2
+fi
+
 # Each phase says what it does. On a terminal the build shows the compiler's
 # progress; otherwise its output goes to a log and a short summary is printed
 # (the log's tail when it fails).

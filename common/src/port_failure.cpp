@@ -1,8 +1,11 @@
 #include "zumo/port_failure.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -10,21 +13,54 @@ namespace zumo {
 
 namespace {
 
-// The name of the group owning `device`, or "" when it cannot be told.
-std::string groupOf(const std::string &device)
+constexpr const char *kUdevHint = "a udev rule can give your users access (example in platform.md of the documentation)";
+
+std::optional<DeviceOwnership> ownershipOf(const std::string &device)
 {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0)
-        return {};
+        return std::nullopt;
+    DeviceOwnership o;
+    o.uid = st.st_uid;
+    o.gid = st.st_gid;
+    o.mode = st.st_mode & 07777u;
     std::vector<char> buffer(16384);
-    struct group entry {};
-    struct group *found = nullptr;
-    if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
-        return {};
-    return found->gr_name;
+    struct group groupEntry {};
+    struct group *groupFound = nullptr;
+    if (::getgrgid_r(st.st_gid, &groupEntry, buffer.data(), buffer.size(), &groupFound) == 0 && groupFound != nullptr)
+        o.group = groupFound->gr_name;
+    struct passwd userEntry {};
+    struct passwd *userFound = nullptr;
+    if (::getpwuid_r(st.st_uid, &userEntry, buffer.data(), buffer.size(), &userFound) == 0 && userFound != nullptr)
+        o.owner = userFound->pw_name;
+    return o;
+}
+
+std::string octal(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
 }
 
 } // namespace
+
+std::string describeNoPermission(const std::string &device, const DeviceOwnership *ownership)
+{
+    const std::string start = "no permission to use " + device;
+    if (ownership == nullptr)
+        return start + ": your user needs read and write access to it; " + kUdevHint;
+    const DeviceOwnership &o = *ownership;
+    const bool groupReadsAndWrites = (o.mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    // Joining a group helps only when the group may use the device, and
+    // joining root is never the answer.
+    if (groupReadsAndWrites && o.gid != 0 && !o.group.empty() && o.group != "root")
+        return start + "; it belongs to group " + o.group + ": add yourself to it (sudo usermod -aG " + o.group +
+               " $USER) and log in again";
+    const std::string owner = o.owner.empty() ? "user " + std::to_string(o.uid) : o.owner;
+    const std::string group = o.group.empty() ? std::to_string(o.gid) : o.group;
+    return start + ": it is for " + owner + " only (mode " + octal(o.mode) + ", group " + group + "); " + kUdevHint;
+}
 
 std::string describePortFailure(unsigned port, const std::string &device, int err)
 {
@@ -38,11 +74,8 @@ std::string describePortFailure(unsigned port, const std::string &device, int er
                " to the terminal's device, for example a name under /dev/serial/by-id/";
     case EACCES:
     case EPERM: {
-        std::string group = groupOf(device);
-        if (group.empty())
-            group = "the device's group";
-        return "no permission to use " + device + "; it belongs to group " + group + ": add yourself to it (sudo usermod -aG " +
-               group + " $USER) and log in again";
+        const std::optional<DeviceOwnership> ownership = ownershipOf(device);
+        return describeNoPermission(device, ownership ? &*ownership : nullptr);
     }
     case EBUSY:
     case EAGAIN:

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zumo::engine {
@@ -155,16 +157,25 @@ enum class Section : std::uint8_t { Top, Other, Ours };
 
 } // namespace
 
-int readFieldDefinitions(TransferSettings &settings)
+int readFieldDefinitions(TransferSettings &settings) { return readFieldDefinitions(settings, nullptr); }
+
+int readFieldDefinitions(TransferSettings &settings, std::string *why)
 {
+    const auto fail = [why](int code, std::string text) {
+        if (why != nullptr)
+            *why = std::move(text);
+        return code;
+    };
     if (!opensForReading(settings.path()))
-        return Er_NOFILE;
+        return fail(Er_NOFILE, "cannot open the file to send " + settings.path());
 
     const std::string ours = settings.name + settings.extension;
-    const std::string definitions = resolveCaseInsensitive(settings.drive + settings.directory + settings.name + ".FLD");
+    const std::string fldName = settings.name + ".FLD";
+    const std::string definitions = resolveCaseInsensitive(settings.drive + settings.directory + fldName);
     std::filebuf file;
     if (settings.name.empty() || !opensForReading(definitions) || !file.open(definitions, std::ios::in | std::ios::binary))
-        return Er_NOFIELDDEF;
+        return fail(Er_NOFIELDDEF, "no field lengths for " + ours + ": give +F or write " + fldName +
+                                       " beside it");
 
     PieceReader reader(file);
     Section section = Section::Top;
@@ -176,23 +187,31 @@ int readFieldDefinitions(TransferSettings &settings)
         if (statement == Statement::Other)
             continue;
         if (statement == Statement::File) {
-            if (section == Section::Ours)
-                return Er_NOFIELDDEF; // a second FILE before this file's list
+            if (section == Section::Ours) // a second FILE before this file's list
+                return fail(Er_NOFIELDDEF, definitions + ": a FILE line follows FILE " + ours +
+                                               " before its FIELDS line");
             section = equalsIgnoreCaseAscii(fileStatementName(arguments), ours) ? Section::Ours : Section::Other;
             continue;
         }
         if (section == Section::Other)
             continue;
         std::vector<std::uint8_t> lengths;
-        if (!parseList(arguments, lineBreak, lengths))
-            return Er_NOFIELDDEF;
+        if (!parseList(arguments, lineBreak, lengths)) {
+            if (!lineBreak)
+                return fail(Er_NOFIELDDEF, definitions + ": the last line (the FIELDS line for " + ours +
+                                               ") has no line end");
+            return fail(Er_NOFIELDDEF, definitions + ": the FIELDS list for " + ours +
+                                           " is not valid (lengths 0-254, at most 16, separated by blanks or one "
+                                           "comma)");
+        }
         settings.fieldLengths.fill(0);
         for (std::size_t i = 0; i < lengths.size(); ++i)
             settings.fieldLengths[i] = lengths[i];
         settings.fieldCount = static_cast<unsigned>(lengths.size());
         return Er_NOERROR;
     }
-    return Er_NOFIELDDEF; // end of file without a list for this file
+    // end of file without a list for this file
+    return fail(Er_NOFIELDDEF, definitions + " has no FIELDS line for " + ours);
 }
 
 } // namespace zumo::engine

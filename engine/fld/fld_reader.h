@@ -16,8 +16,13 @@
 
 #include "../settings.h"
 
+#include <string>
+
 namespace zumo::engine {
 
 int readFieldDefinitions(TransferSettings &settings);
+// The same; on a failure `why` (when not null) names the file and what is
+// wrong in it, in English.
+int readFieldDefinitions(TransferSettings &settings, std::string *why);
 
 } // namespace zumo::engine

@@ -54,6 +54,8 @@ typedef struct ZumoRunReport {
     double   seconds;            /* wall time of the run */
     char     port_device[256];   /* the device the port number named, "" when not known */
     int32_t  port_errno;         /* errno of a failed port open, else 0 */
+    uint32_t lines_cut;          /* sending: lines of the file longer than the record length, cut to it */
+    char     reason[256];        /* a failed run: what was wrong, in English; "" when the code says it all */
 } ZumoRunReport;
 
 ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *result);

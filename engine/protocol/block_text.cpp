@@ -19,15 +19,20 @@ std::uint8_t fillerFor(engine::FileType type)
 
 } // namespace
 
-int SendFile::readLine(std::uint8_t *out, unsigned limit)
+SendFile::Line SendFile::readLine(std::uint8_t *out, unsigned limit)
 {
     unsigned read = 0; // characters of the line, CR of a closing CR LF included
     int prev = -1;
     int c;
+    const auto kept = [&] {
+        return Line{static_cast<int>(read < limit ? read : limit), read > limit};
+    };
     while ((c = getc_unlocked(m_file)) != EOF) {
+        if (c == '\n' && m_lfEnds)
+            return kept();
         if (c == '\n' && prev == '\r') {
             --read; // the CR belongs to the line end
-            return static_cast<int>(read < limit ? read : limit);
+            return kept();
         }
         if (read < limit && out != nullptr)
             out[read] = static_cast<std::uint8_t>(c);
@@ -35,12 +40,45 @@ int SendFile::readLine(std::uint8_t *out, unsigned limit)
         prev = c;
     }
     if (std::ferror(m_file))
-        return -2;
+        return {-2, false};
     if (read > 0 && prev == kCtrlZ)
         --read;
     if (read == 0)
-        return -1;
-    return static_cast<int>(read < limit ? read : limit);
+        return {-1, false};
+    return kept();
+}
+
+bool SendFile::chooseLineEnd()
+{
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::array<char, kChunk> chunk{};
+    bool sawLf = false;
+    bool sawCrLf = false;
+    char last = '\0'; // the byte before the chunk, for a CR LF split across two
+    while (!sawCrLf) {
+        m_ctx.view.pump();
+        if (m_ctx.abortCode.load() != 0)
+            return false;
+        const std::size_t got = std::fread(chunk.data(), 1, kChunk, m_file);
+        for (const char *p = chunk.data(), *end = chunk.data() + got;
+             (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p) {
+            sawLf = true;
+            const char before = p == chunk.data() ? last : p[-1];
+            if (before == '\r') {
+                sawCrLf = true;
+                break;
+            }
+        }
+        if (got < kChunk)
+            break;
+        last = chunk[kChunk - 1];
+    }
+    if (std::ferror(m_file))
+        return false;
+    std::rewind(m_file);
+    m_lfEnds = sawLf && !sawCrLf;
+    return true;
 }
 
 long SendFile::countRecords()
@@ -58,13 +96,15 @@ long SendFile::countRecords()
             ++n;
         count = n > kTooManyRecords ? kTooManyRecords : static_cast<long>(n);
     } else {
+        if (!chooseLineEnd())
+            return -1;
         for (;;) {
             if (count % kAbortCheckLines == 0) {
                 m_ctx.view.pump();
                 if (m_ctx.abortCode.load() != 0)
                     return -1;
             }
-            const int len = readLine(nullptr, 0);
+            const int len = readLine(nullptr, 0).kept;
             if (len == -1)
                 break;
             if (len == -2 || ++count >= kTooManyRecords) {
@@ -142,10 +182,12 @@ int SendFile::buildData(BlockBuffer &text)
         if (got < want || record[length] != '\r' || record[length + 1] != '\n')
             return std::ferror(m_file) ? -1 : -2;
     } else {
-        const int got = readLine(record.data(), length);
-        if (got == -2)
+        const Line line = readLine(record.data(), length);
+        if (line.kept == -2)
             return -1;
-        const std::size_t kept = got < 0 ? 0 : static_cast<std::size_t>(got);
+        if (line.cut)
+            ++m_ctx.tally.linesCut;
+        const std::size_t kept = line.kept < 0 ? 0 : static_cast<std::size_t>(line.kept);
         std::memset(record.data() + kept, fillerFor(s.fileType), length - kept);
     }
     n += copyRecord(record.data(), &text[n]);

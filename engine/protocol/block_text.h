@@ -4,10 +4,15 @@
 // record count announced in the header) and `serialNo` (the last data block
 // built). Records are text lines (a line ends only at CR LF; a lone CR or LF
 // is data; a final Ctrl-Z is not counted) or, with fixed-length records,
-// exactly record length + CR LF bytes.
+// exactly record length + CR LF bytes. A file with no CR LF at all but with
+// LF is read with LF as the line end: taken as CR LF text it would be one
+// record, and every other line would be lost without a word. A line longer
+// than the record length is cut; each cut line is counted in the run's tally.
 //
 //   countRecords()   datlines: the record count; -1 on abort or when the file
 //                    length cannot be read; 32768 for 32768 lines or more.
+//                    Chooses the line end (CR LF, or LF for a file without
+//                    any CR LF) before counting.
 //   buildHeader()    make_hd_text: DLE SOH id name(12) count(5)
 //                    [fields(2) lengths(3 each)] ETX crc; writes "NAME.EXT"
 //                    to the result buffer and the progress view.
@@ -40,15 +45,25 @@ public:
     long total = 0;
     long serialNo = 0;
 
+    // True once countRecords found LF line ends and no CR LF.
+    bool linesEndAtLf() const { return m_lfEnds; }
+
 private:
+    struct Line {
+        int kept;   // bytes kept; -1 at end of file with nothing read, -2 on a read error
+        bool cut;   // the line was longer than the limit
+    };
+
     // Reads the next text line into `out`, at most `limit` bytes kept.
-    // Returns the kept length, -1 at end of file with nothing read, -2 on a
-    // read error.
-    int readLine(std::uint8_t *out, unsigned limit);
+    Line readLine(std::uint8_t *out, unsigned limit);
+    // Scans the file for CR LF; with none but some LF, lines end at LF.
+    // False on abort or a read error.
+    bool chooseLineEnd();
     std::size_t copyRecord(const std::uint8_t *record, std::uint8_t *out) const;
 
     RunContext &m_ctx;
     std::FILE *m_file;
+    bool m_lfEnds = false;
 };
 
 } // namespace zumo::protocol

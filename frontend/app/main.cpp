@@ -28,9 +28,11 @@ const char kUsage[] =
     "Environment: DALVEX_HOME (program directory), DALVEX_BATCH=1 (no message\n"
     "boxes, prompts read from standard input, one line per transfer result on\n"
     "standard error), ZUMO_COM<n> (device of port n). Without DISPLAY or\n"
-    "WAYLAND_DISPLAY such runs draw off screen.\n"
+    "WAYLAND_DISPLAY a run with a LIST draws off screen and is a batch run, as\n"
+    "with DALVEX_BATCH=1; a start without a LIST then ends with status 2.\n"
     "Exit status: 0 normal, 1 a message or a failed transfer, 2 another copy runs\n"
-    "(only one copy runs at a time unless the settings allow several).\n";
+    "(only one copy runs at a time unless the settings allow several) or no\n"
+    "display for the window.\n";
 
 } // namespace
 
@@ -46,7 +48,10 @@ int main(int argc, char *argv[])
         std::printf("Dalvex %s\n", ZUMO_VERSION);
         return 0;
     }
-    dalvex::chooseOffscreenWhenHeadless(argc > 1);
+    if (dalvex::chooseStartMode(argc > 1) == dalvex::StartMode::NeedsDisplay) {
+        std::fputs(dalvex::kNeedsDisplayLine, stderr);
+        return dalvex::kNeedsDisplayStatus;
+    }
     QApplication app(argc, argv);
     // Windows without a parent (the viewers, the engine's progress window)
     // take the application's icon.

@@ -19,4 +19,10 @@ QString batchResultLine(const QString &stamp, int code, const QString &file, con
         .arg(name ? QString::fromLatin1(name) : QStringLiteral("-"), file, meaning.simplified());
 }
 
+QString batchMessageLine(const QString &stamp, int number, const QString &title, const QString &text)
+{
+    return QStringLiteral("Dalvex: %1 message %2 %3: %4").arg(stamp).arg(number).arg(title.simplified(),
+                                                                                    text.simplified());
+}
+
 } // namespace dalvex

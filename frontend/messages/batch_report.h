@@ -16,4 +16,10 @@ namespace dalvex {
 QString batchResultLine(const QString &stamp, int code, const QString &file, const QString &heading,
                         const QString &details);
 
+// The line a batch run prints on stderr for a numbered message (a missing
+// list, a wrong list type, a cycle fault...), where a window would show a box:
+//
+//   Dalvex: 2026.12.13 01:02:03 message 15 NAPAKA 15: <the text on one line>
+QString batchMessageLine(const QString &stamp, int number, const QString &title, const QString &text);
+
 } // namespace dalvex

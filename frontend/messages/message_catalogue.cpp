@@ -94,11 +94,11 @@ const CatalogueEntry kCatalogue[] = {
      {"UPORABNISKA NAPAKA 15", "KORISNICKA GRESKA 15"},
      {"Napaka pri zagonu programa!\n"
       "Prvi parameter ukazne vrstice\n"
-      "je lahko samo datoteka tipa 'NOT', 'VEN' ali 'KRG' \n"
+      "je lahko samo datoteka tipa 'NOT', 'VEN', 'KRG' ali 'WKP' \n"
       "Preverite ukazno vrstico!",
       "Greska pri pokretanju programa!\n"
       "Prvi parametar komandnog retka moze\n"
-      "sadrzavati samo datoteka tipa 'NOT', 'VEN' ili 'KRG' \n"
+      "sadrzavati samo datoteka tipa 'NOT', 'VEN', 'KRG' ili 'WKP' \n"
       "Provjerite parametre komandnog retka!"}},
     {19,
      {"SISTEMSKA NAPAKA-KREIRANJE DIREKTORIJA 19", "SISTEMSKA GRESKA-KREIRANJE DIREKTORIJA 19"},

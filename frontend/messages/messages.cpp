@@ -92,6 +92,10 @@ void Messages::IzpisNAPAK(int number, const MessageArgs &args)
 
     const QString log = logPath();
     appendToFile(log, stamp + QStringLiteral(" - ") + title + kCrLf + text + kCrLf + kCrLf);
+    if (batchMode) {
+        const QByteArray line = (batchMessageLine(stamp, number, title, text) + u'\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    }
     // The entry just written goes into the archive with the rest; a log that
     // could not be archived is kept rather than lost. Only the log itself is
     // archived and removed, never what stands in its place.
@@ -127,7 +131,8 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
 
     // What the engine reported of the run follows the result's own text.
     QString notesShown, notesLogged;
-    for (const QString &note : resultNotes ? resultNotes(code) : QStringList()) {
+    const QStringList notes = resultNotes ? resultNotes(code) : QStringList();
+    for (const QString &note : notes) {
         notesShown += note + u'\n';
         notesLogged += note + kCrLf;
     }
@@ -135,7 +140,11 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
     appendToFile(logPath(), stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf
                                 + notesLogged + kCrLf);
     if (batchMode) {
-        const QByteArray line = (batchResultLine(stamp, code, filek, heading, details) + u'\n').toLocal8Bit();
+        // The notes (why a port failed, the engine's reason) on the same line.
+        QString resultLine = batchResultLine(stamp, code, filek, heading, details);
+        if (!notes.isEmpty())
+            resultLine += QStringLiteral(" - ") + notes.join(QStringLiteral("; "));
+        const QByteArray line = (resultLine + u'\n').toLocal8Bit();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
     }
 }

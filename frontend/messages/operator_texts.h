@@ -57,6 +57,18 @@ enum class Text {
     IdentityPromptTitle,
     WaitingForProgram,
     WakeAnswerTitle,
+    WakeTestCancelButton,        // the wake test's button while it runs
+    WakeAnswer,                  // %1 the terminal's answer
+    WakeNoAnswer,                // %1 the device, %2 seconds waited
+    WakeCancelled,
+    // A port that would not open: %1 its number, %2 the device, %3 why (one
+    // of the texts below).
+    PortNotOpened,
+    PortMissing,
+    PortNoPermission,
+    PortInUse,
+    PortOtherFailure,
+    PortZero,
     // The viewers.
     LogViewerTitle,
     InstructionsTitle,
@@ -64,9 +76,11 @@ enum class Text {
     InstructionsMissing,         // %1 the file's name, %2 the folders searched
     AboutVersionLabel,           // followed by the program's version
     AboutSubtitle,
-    // Notes below a failed transfer's result, from the engine's report.
+    // Notes below a transfer's result, from the engine's report.
     RefusedTerminalName,         // followed by the name
     RefusalsAndTimeouts,         // %1 refusals sent, %2 received, %3 time-outs
+    LinesCut,                    // %1 lines cut to the record length
+    EngineReason,                // followed by the engine's reason, in English
 };
 
 QString operatorText(Text text, int language);

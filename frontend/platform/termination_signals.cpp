@@ -13,7 +13,7 @@
 namespace dalvex {
 namespace {
 
-constexpr std::array<int, 2> kSignals{SIGTERM, SIGHUP};
+constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
 
 // The pipe the handler writes into; -1 while no instance is installed.
 volatile sig_atomic_t g_writeEnd = -1;

@@ -1,5 +1,5 @@
-// SIGTERM and SIGHUP end the program the way closing its window does: a
-// running transfer is aborted and allowed to finish its abort (EOT to the
+// SIGTERM, SIGHUP and SIGINT (Ctrl-C in the shell that started the program)
+// end the program the way closing its window does: a running transfer is aborted and allowed to finish its abort (EOT to the
 // terminal, the temporary file removed) before the program ends.
 //
 // The handler only writes the signal's number into a pipe; a socket notifier

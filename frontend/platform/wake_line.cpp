@@ -1,6 +1,9 @@
 #include "wake_line.h"
 
+#include <QFile>
 #include <QSerialPort>
+
+#include <unistd.h>
 
 namespace dalvex {
 namespace {
@@ -8,6 +11,20 @@ namespace {
 // Each pending-data notification moves at most one read chunk into the
 // buffer; a peer that never pauses must not keep readAll() in the loop.
 constexpr int kMaxReadRounds = 64;
+
+// Qt reports a device held by another program (its lock, EBUSY) and one
+// the user may not open alike; the device's own access tells them apart.
+WakeLine::OpenFailure failureOf(QSerialPort::SerialPortError error, const QString &device)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError: return WakeLine::OpenFailure::Missing;
+    case QSerialPort::PermissionError:
+        return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? WakeLine::OpenFailure::InUse
+                                                                              : WakeLine::OpenFailure::NoPermission;
+    case QSerialPort::OpenError: return WakeLine::OpenFailure::InUse;
+    default: return WakeLine::OpenFailure::Other;
+    }
+}
 
 } // namespace
 
@@ -25,9 +42,13 @@ bool WakeLine::open()
 {
     if (m_port->isOpen())
         return true;
-    m_port->setPortName(deviceName());
-    if (!m_port->open(QIODevice::ReadWrite))
+    m_openFailure = OpenFailure::None;
+    const QString device = deviceName();
+    m_port->setPortName(device);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_openFailure = failureOf(m_port->error(), device);
         return false;
+    }
     const bool configured = m_port->setBaudRate(QSerialPort::Baud115200)
                             && m_port->setDataBits(QSerialPort::Data8)
                             && m_port->setParity(QSerialPort::NoParity)
@@ -35,6 +56,7 @@ bool WakeLine::open()
                             && m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         m_port->close();
+        m_openFailure = OpenFailure::Other;
         return false;
     }
     return true;

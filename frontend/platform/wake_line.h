@@ -20,12 +20,16 @@ class WakeLine {
 public:
     static constexpr int kWriteWaitMs = 1000;
 
+    // Why the last open() failed.
+    enum class OpenFailure { None, Missing, NoPermission, InUse, Other };
+
     WakeLine();
     ~WakeLine();
     WakeLine(const WakeLine &) = delete;
     WakeLine &operator=(const WakeLine &) = delete;
 
     bool open();              // false when the device cannot be opened
+    OpenFailure openFailure() const { return m_openFailure; }
     void close();
     bool isOpen() const;
     bool write(const QString &text);
@@ -36,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<QSerialPort> m_port;
+    OpenFailure m_openFailure = OpenFailure::None;
 };
 
 } // namespace dalvex

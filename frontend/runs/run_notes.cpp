@@ -4,10 +4,9 @@
 
 #include "zumow32d.h"
 
-#include "zumo/port_failure.h"
-
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstring>
 
 namespace dalvex {
@@ -29,26 +28,50 @@ QString fieldText(const char (&field)[N])
     return text;
 }
 
+Text portReason(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return Text::PortMissing;
+    case EACCES:
+    case EPERM: return Text::PortNoPermission;
+    case EBUSY:
+    case EAGAIN: return Text::PortInUse;
+    default: return Text::PortOtherFailure;
+    }
+}
+
 } // namespace
+
+QString portFailureNote(unsigned port, const QString &device, int err, int language)
+{
+    const Text reason = port == 0 || device.isEmpty() ? Text::PortZero : portReason(err);
+    return operatorText(Text::PortNotOpened, language)
+        .arg(QString::number(port), device.isEmpty() ? QStringLiteral("-") : device, operatorText(reason, language));
+}
 
 QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port, int language)
 {
     QStringList notes;
+    // Cut lines are told also after a clean run: nothing is cut silently.
+    if (report.lines_cut != 0)
+        notes << operatorText(Text::LinesCut, language).arg(report.lines_cut);
     if (code == 0)
         return notes;
     if (code == kPortNotOpened) {
-        const std::string device(report.port_device, strnlen(report.port_device, sizeof report.port_device));
-        const QString why = QString::fromLocal8Bit(zumo::describePortFailure(port, device, report.port_errno));
-        for (const QString &line : why.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            notes << line;
+        notes << portFailureNote(port, fieldText(report.port_device), report.port_errno, language);
         return notes;
     }
     if (code == kWrongFile && report.direction == kReceiving && report.terminal_name[0] != '\0') {
         const QString name = fieldText(report.terminal_name);
         notes << operatorText(Text::RefusedTerminalName, language) + name;
+    } else if (report.reason[0] != '\0') {
+        // The engine's words for what was wrong (an option word and its
+        // range, a missing path, a .FLD fault): for whoever fixes it.
+        notes << operatorText(Text::EngineReason, language) + fieldText(report.reason);
     }
-    // Only a run that got onto the line has refusals or time-outs to tell.
-    if (report.bytes_sent != 0 || report.bytes_received != 0 || report.timeouts != 0) {
+    // Only a run that had refusals or waits that ran out has them to tell.
+    if (report.refusals_sent != 0 || report.refusals_received != 0 || report.timeouts != 0) {
         const QString counts = operatorText(Text::RefusalsAndTimeouts, language);
         notes << counts.arg(report.refusals_sent).arg(report.refusals_received).arg(report.timeouts);
     }

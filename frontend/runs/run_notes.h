@@ -1,10 +1,14 @@
-// Lines the log adds below a failed transfer's result, from the engine's
+// Lines the log adds below a transfer's result, from the engine's
 // report of the run (GetZumoRunReport):
-//   75  why the port would not open, in the words zumow uses (English)
+//   any run that sent lines cut to the record length: how many (also after
+//       a clean run, so no line is cut silently)
+//   75  the port, its device and why it would not open, in the operator's
+//       language
 //   77  the name the terminal announced and the PC refused to write
-//   any failure on the line: the refusals (NAK) each way and the waits that
-//       ran out, so a bad cable (refusals) can be told from a silent
-//       terminal (time-outs only)
+//   other failures: the engine's reason (English), when it gave one
+//   any failure with refusals or expired waits: the refusals (NAK) each way
+//       and the waits that ran out, so a bad cable (refusals) can be told
+//       from a silent terminal (time-outs only)
 // The report's texts come from the line or the system: only printable
 // ASCII of them is shown.
 #pragma once
@@ -17,6 +21,10 @@ struct ZumoRunReport;
 namespace dalvex {
 
 QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port, int language);
+
+// "Vrat 3 (/dev/ttyUSB0) ni mogoce odpreti: naprava ne obstaja": `err` is the
+// errno of the failed open.
+QString portFailureNote(unsigned port, const QString &device, int err, int language);
 
 // The port number of an option string's "+p<n>" item, 0 when it has none.
 unsigned portNumberOfOptions(const QString &options);

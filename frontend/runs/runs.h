@@ -58,6 +58,7 @@ struct RunState {
     QString portOverride;            // "COM3" from the command line, or empty
     QString extraOptions;            // " +F10,5,3" for a received data file, or empty
     QString reportedName;            // the engine's name of the last transfer
+    QString reportedPath;            // the PC path the engine used ("" when not known)
     QStringList items;               // command-line items; [0] the program itself
     bool listMode = false;
     QString listPath;
@@ -88,8 +89,11 @@ public:
     // the list, the mask and the identity or port; a list run ends the
     // program through the host, a wrong count says why.
     void runCommandLine(const QString &program, const QString &commandLine);
-    // The terminal's answer, empty when none came.
+    // The terminal's answer, empty when none came; at most wakeTestSeconds.
     QString wakeTest();
+    // Ends a running wake test at its next look (the window's button or Escape).
+    void cancelWakeTest();
+    bool wakeTestRunning() const { return m_wakeTestRunning; }
     // One call of the wake-up timer.
     void callTerminal();
 
@@ -108,6 +112,10 @@ public:
 
     // Port options with the port override applied ("COM3" -> "+p3").
     void applyPortOverride();
+    // The file of a result line: the engine's name (else the requested
+    // file's) -> the requested path, or for "(file)" the path the terminal's
+    // name gave.
+    QString resultFileText(const QString &requested) const;
     // One engine transfer. Sets reportedName unless the engine is missing (-1).
     int runEngine(const QString &options, Direction direction);
     // The engine's notes on the last run, once, for the result display of
@@ -122,7 +130,8 @@ public:
     RunOptions options;
     RunState state;
     WakeLine wakeLine;
-    int wakeTestRepeats = 90000;     // the wake test's calls; tests bound it
+    int wakeTestRepeats = 90000;     // the wake test's calls at most
+    int wakeTestSeconds = 30;        // and its time at most (documented in docs/operator.md)
 
     RunHost &host() { return m_host; }
     Messages &messages() { return m_messages; }
@@ -163,6 +172,8 @@ private:
     QString m_listFile;              // the list a run works on, as its messages quote it
     QStringList m_runNotes;          // from the engine's report of the last run
     int m_runNotesCode = 0;          // ... that ended with this code
+    bool m_wakeTestRunning = false;
+    bool m_wakeTestCancelled = false;
 };
 
 } // namespace dalvex

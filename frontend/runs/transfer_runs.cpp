@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <array>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -324,7 +325,7 @@ void Runs::transferOne(Direction direction, const QString &fileName, const QStri
         pauseWithEvents(50, 10);
         ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
     }
-    showResult(code, state.reportedName + QStringLiteral(" -> ") + fileName, workDir);
+    showResult(code, resultFileText(fileName), workDir);
 }
 
 void Runs::processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules)
@@ -371,7 +372,7 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
             if (after.resetStatus)
                 writeLine(workDir + QStringLiteral("ZALOK.DAT"), QStringLiteral("0"), step);
         }
-        showResult(code, state.reportedName + QStringLiteral(" -> ") + path, workDir);
+        showResult(code, resultFileText(path), workDir);
         if (listRules && !sending)
             pauseWithEvents(50, 10);
     }
@@ -442,6 +443,14 @@ void Runs::showResult(int code, const QString &fileText, const QString &director
     m_messages.PrikazRETgreske(code, fileText, directory, marksError);
 }
 
+QString Runs::resultFileText(const QString &requested) const
+{
+    const QString name = state.reportedName.isEmpty() ? QFileInfo(requested).fileName() : state.reportedName;
+    const bool underTerminalsName = requested.endsWith(QLatin1String("(file)"));
+    const QString where = underTerminalsName && !state.reportedPath.isEmpty() ? state.reportedPath : requested;
+    return name + QStringLiteral(" -> ") + where;
+}
+
 void Runs::applyPortOverride() { options.portOptions = withPortOverride(options.portOptions, state.portOverride); }
 
 int Runs::runEngine(const QString &engineOptions, Direction direction)
@@ -456,7 +465,10 @@ int Runs::runEngine(const QString &engineOptions, Direction direction)
     if (code != kEngineMissing)
         state.reportedName = reportedNameFromBuffer(buffer);
     ZumoRunReport report{};
-    if (code != 0 && code != kEngineMissing && CallGetZumoRunReport(report)) {
+    state.reportedPath.clear();
+    if (code != kEngineMissing && CallGetZumoRunReport(report)) {
+        const std::size_t length = strnlen(report.pc_file, sizeof report.pc_file);
+        state.reportedPath = QString::fromLocal8Bit(report.pc_file, static_cast<qsizetype>(length));
         m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), options.language);
         m_runNotesCode = code;
     }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +96,12 @@ void FormMain::closeEvent(QCloseEvent *event)
         requestEnd();
         return;
     }
+    if (m_runs->wakeTestRunning()) {
+        event->ignore(); // the window goes once the test has closed the line
+        m_endAfterWakeTest = true;
+        m_runs->cancelWakeTest();
+        return;
+    }
     // Wake-up mode answers a close at its next look at the line.
     if (m_closeDeferred) {
         m_closeRequested = true;
@@ -107,6 +114,11 @@ void FormMain::closeEvent(QCloseEvent *event)
 
 void FormMain::requestEnd()
 {
+    if (m_runs->wakeTestRunning()) {
+        m_endAfterWakeTest = true;
+        m_runs->cancelWakeTest();
+        return;
+    }
     if (!m_transferRunning)
         Form_Unload();
     m_endRequested = true;
@@ -199,6 +211,8 @@ void FormMain::endIfAnotherCopy()
 void FormMain::Form_Unload()
 {
     CallAbortZumo();
+    // The process ends without destructors: the line's lock file goes now.
+    m_runs->wakeLine.close();
     m_runs->deleteIdentityFiles();
     if (m_instance)
         m_instance->release();
@@ -240,11 +254,35 @@ void FormMain::TimerWKP_Timer() { m_runs->callTerminal(); }
 void FormMain::CommandDownload_Click() { m_runs->send({TextFileName->text(), TextOptions->text()}); }
 void FormMain::CommandUpload_Click() { m_runs->receive({TextFileName->text(), TextOptions->text()}); }
 
+// The wake test's button cancels the test while it runs; so do Escape, a
+// close of the window and a termination signal (which then end the program
+// once the line is closed).
 void FormMain::CommandExec_Click()
 {
-    CommandExec->setEnabled(false);
+    if (m_runs->wakeTestRunning()) {
+        m_runs->cancelWakeTest();
+        return;
+    }
+    // The test holds port 1: no transfer meanwhile.
+    const QString caption = CommandExec->text();
+    CommandExec->setText(operatorText(Text::WakeTestCancelButton, m_panel->language));
+    CommandDownload->setEnabled(false);
+    CommandUpload->setEnabled(false);
     TextFileName->setText(m_runs->wakeTest());
-    CommandExec->setEnabled(true);
+    CommandDownload->setEnabled(true);
+    CommandUpload->setEnabled(true);
+    CommandExec->setText(caption);
+    if (m_endAfterWakeTest)
+        Form_Unload();
+}
+
+void FormMain::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_runs->wakeTestRunning()) {
+        m_runs->cancelWakeTest();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void FormMain::CmdFilek_Click() { TextFileName->setText(tr0(Text::TerminalNameButton)); }

@@ -108,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -127,6 +128,7 @@ private:
     bool m_closeRequested = false;
     bool m_transferRunning = false; // inside an engine call
     bool m_endRequested = false;    // end once the engine call returns
+    bool m_endAfterWakeTest = false; // end once the wake test closed its line
 };
 
 } // namespace dalvex

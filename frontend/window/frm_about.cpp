@@ -1,12 +1,13 @@
 #include "frm_about.h"
 
 #include "operator_texts.h"
+#include "window_placement.h"
 
 #include <zumo/version.h>
 
 #include "ui_frm_about.h"
 
-#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,9 +67,9 @@ FrmAbout::FrmAbout(QWidget *mainWindow)
     for (QWidget *clickable : {static_cast<QWidget *>(m_ui->Frame1), static_cast<QWidget *>(m_ui->Picture1),
                                static_cast<QWidget *>(m_ui->Label3), static_cast<QWidget *>(m_ui->Label4)})
         clickable->installEventFilter(this);
-    if (m_mainWindow)
-        m_mainWindow->hide();
 }
+
+void FrmAbout::place() { move(centredOver(*this, m_mainWindow)); }
 
 FrmAbout::~FrmAbout() = default;
 
@@ -81,12 +82,13 @@ bool FrmAbout::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmAbout::closeEvent(QCloseEvent *event)
+void FrmAbout::keyPressEvent(QKeyEvent *event)
 {
-    // Shown before this window goes, so the program never has no window.
-    if (m_mainWindow)
-        m_mainWindow->show();
-    event->accept();
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace dalvex

@@ -1,7 +1,6 @@
-// frmAbout: the program's name, version and picture. It takes the main
-// window's place on the screen: the main window is hidden while it is open
-// and shown again when it closes. A click on the frame, the picture or the
-// two small labels closes it.
+// frmAbout: the program's name, version and picture, centred over the main
+// window, which stays as it is. A click on the frame, the picture or the two
+// small labels closes it, and so does Escape.
 #pragma once
 
 #include <QPointer>
@@ -22,11 +21,11 @@ public:
     explicit FrmAbout(QWidget *mainWindow);
     ~FrmAbout() override;
 
-    void place() {} // the window system decides
+    void place();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::frmAbout> m_ui;

@@ -9,11 +9,6 @@
 #include <QDir>
 
 namespace dalvex {
-namespace {
-
-constexpr int kTwipsAboveBottom = 550;
-
-} // namespace
 
 FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
     : m_ui(std::make_unique<Ui::frmLOG>()), m_mainWindow(mainWindow)
@@ -30,9 +25,10 @@ FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
 
 FrmLog::~FrmLog() = default;
 
+// Over the main window, where the operator looks, not at a screen edge.
 void FrmLog::place()
 {
-    move(againstRightEdge(*this, kTwipsAboveBottom));
+    move(centredOver(*this, m_mainWindow));
 }
 
 void FrmLog::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 #include "stored_settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +52,13 @@ void MainControls::buildInto(QMainWindow &window)
         OptCom[i]->setObjectName(QStringLiteral("OptCom%1").arg(i));
         comGrid->addWidget(OptCom[i], i / 8, i % 8);
     }
+    // The device the chosen number means; a USB adapter is picked here.
+    ComboDevice = new QComboBox;
+    ComboDevice->setObjectName(QStringLiteral("ComboDevice"));
+    ComboDevice->setEditable(true);
+    ComboDevice->setInsertPolicy(QComboBox::NoInsert);
+    ComboDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comGrid->addWidget(ComboDevice, 2, 0, 1, 8);
     FrameHITROST = named(new QGroupBox, "FrameHITROST");
     auto *speedRow = new QHBoxLayout(FrameHITROST);
     for (int i = 0; i < 5; ++i) {

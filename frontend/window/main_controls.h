@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,7 @@ struct MainControls {
     void setSpeedButtons(bool infraredOn);
 
     std::array<QRadioButton *, 16> OptCom{};
+    QComboBox *ComboDevice = nullptr; // the device of the chosen COM number
     std::array<QRadioButton *, 5> OptHITROST{};
     QGroupBox *FrameCOM = nullptr;
     QGroupBox *FrameHITROST = nullptr;

@@ -3,6 +3,8 @@
 #include "main_controls.h"
 
 #include <QColor>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -10,6 +12,19 @@
 #include <QTextCursor>
 
 namespace dalvex {
+
+// A message box is as wide as its text; a longer title ("UPORABNISKA NAPAKA
+// 17") would be cut in the title bar. A spacer row widens the box to fit it.
+void keepTitleWhole(QMessageBox &box, const QString &title)
+{
+    constexpr int kTitleBarExtra = 120; // the title bar's icon and buttons
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 void RunDisplay::appendLog(const QString &text)
 {
@@ -31,6 +46,7 @@ void RunDisplay::messageBox(const QString &title, const QString &text, MessageIc
     else if (icon == MessageIcon::Information)
         boxIcon = QMessageBox::Information;
     QMessageBox box(boxIcon, title, text, QMessageBox::Ok, &m_window);
+    keepTitleWhole(box, title);
     box.exec();
 }
 
@@ -41,6 +57,7 @@ void RunDisplay::plainBox(const QString &title, const QString &text, bool batchM
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, &m_window);
+    keepTitleWhole(box, title);
     box.exec();
 }
 

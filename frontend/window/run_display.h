@@ -9,11 +9,15 @@
 #include <QPalette>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace dalvex {
 
 struct MainControls;
+
+// Widens `box` so that `title` fits its title bar uncut.
+void keepTitleWhole(QMessageBox &box, const QString &title);
 
 class RunDisplay {
 public:

@@ -1,5 +1,7 @@
 #include "settings_panel.h"
 
+#include "serial_devices.h"
+
 #include "command_line.h"
 #include "language.h"
 #include "main_controls.h"
@@ -9,6 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +75,8 @@ void SettingsPanel::connectHandlers()
     };
     for (const auto &[button, handler] : clicks)
         QObject::connect(button, &QAbstractButton::clicked, &m_window, [this, h = handler] { (this->*h)(); });
+    QObject::connect(m_c.ComboDevice, &QComboBox::textActivated, &m_window,
+                     [this](const QString &device) { ComboDevice_Chosen(device); });
     QObject::connect(m_c.mnuSLO, &QAction::triggered, &m_window, [this] { mnuSLO_Click(); });
     QObject::connect(m_c.mnuCRO, &QAction::triggered, &m_window, [this] { mnuCRO_Click(); });
 }
@@ -103,6 +109,7 @@ bool SettingsPanel::loadSettings()
         ~StartupEnd() { flag = false; }
     } startupEnd{startup};
     const StoredSettings stored = readStoredSettings(m_store, [this](const QString &t) { return scramble(t); });
+    m_portDevices.applyStored();
     if (stored.port != 0) {
         m_c.OptCom[stored.port - 1]->setChecked(true);
         OptCom_Click(stored.port - 1);
@@ -178,6 +185,32 @@ void SettingsPanel::OptCom_Click(int index)
     port = index + 1;
     m_store.write(QStringLiteral("sLEFT"), QString::number(port));
     ZapisPODATKOV();
+    showPortDevice();
+}
+
+void SettingsPanel::showPortDevice()
+{
+    QComboBox *combo = m_c.ComboDevice;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItem(defaultPortDevice(port));
+    for (const QString &device : serialDevices())
+        if (combo->findText(device) < 0)
+            combo->addItem(device);
+    const QString device = m_portDevices.deviceFor(port);
+    if (combo->findText(device) < 0)
+        combo->addItem(device);
+    combo->setCurrentText(device);
+    // ZUMO_COM<n> of the environment wins; the control shows it, unchangeable.
+    const bool fromEnvironment = m_portDevices.setByEnvironment(port);
+    combo->setEnabled(!fromEnvironment);
+    combo->setToolTip(fromEnvironment ? QStringLiteral("ZUMO_COM%1").arg(port) : QString());
+}
+
+void SettingsPanel::ComboDevice_Chosen(const QString &device)
+{
+    m_portDevices.store(port, device);
+    showPortDevice();
 }
 
 void SettingsPanel::OptHITROST_Click(int index)

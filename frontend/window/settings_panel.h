@@ -7,6 +7,7 @@
 #pragma once
 
 #include "line_split.h"
+#include "port_devices.h"
 #include "runs.h"
 #include "settings_store.h"
 
@@ -40,6 +41,10 @@ public:
     void disableEmptyActiveBoxes();
 
     void OptCom_Click(int index);
+    // The device control: lists the serial devices, shows the chosen
+    // number's device (read-only when ZUMO_COM<n> sets it), stores a choice.
+    void showPortDevice();
+    void ComboDevice_Chosen(const QString &device);
     void OptHITROST_Click(int index);
     void CheckJET_Click();
     void CheckPosACTIVE_Click();
@@ -97,6 +102,7 @@ private:
     RunOptions &m_options;
     Messages &m_messages;
     std::array<EditRow, 4> m_editRows{};
+    PortDevices m_portDevices{m_store};
 };
 
 } // namespace dalvex

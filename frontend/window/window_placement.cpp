@@ -1,5 +1,7 @@
 #include "window_placement.h"
 
+#include <algorithm>
+
 #include "command_line.h"
 
 #include <QGuiApplication>
@@ -98,6 +100,21 @@ QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom)
     const QSize size = outerSize(window);
     return {screen.x() + screen.width() - size.width(),
             screen.y() + screen.height() - size.height() - twipsToPixelsY(twipsAboveBottom, &window)};
+}
+
+QPoint centredOverPosition(const QRect &screen, const QRect &owner, const QSize &window)
+{
+    const QPoint centred = centredPosition(owner, window);
+    const int x = std::max(screen.x(), std::min(centred.x(), screen.x() + screen.width() - window.width()));
+    const int y = std::max(screen.y(), std::min(centred.y(), screen.y() + screen.height() - window.height()));
+    return {x, y};
+}
+
+QPoint centredOver(const QWidget &window, const QWidget *owner)
+{
+    if (owner == nullptr || !owner->isVisible())
+        return centredOnScreen(window);
+    return centredOverPosition(screenRect(window), owner->frameGeometry(), outerSize(window));
 }
 
 } // namespace dalvex

@@ -25,8 +25,13 @@ QPoint centredPosition(const QRect &screen, const QSize &window);
 // (or, not yet shown, the size its layout will give it).
 QPoint centredOnScreen(const QWidget &window);
 // Top-left corner that puts `window` against the right edge of its screen,
-// `twipsAboveBottom` above the bottom edge (the log viewer uses 550).
+// `twipsAboveBottom` above the bottom edge.
 QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom);
+// Top-left corner that centres a window of `window` size over `owner`,
+// moved back onto `screen` where it would stick out.
+QPoint centredOverPosition(const QRect &screen, const QRect &owner, const QSize &window);
+// Centred over `owner` (the main window) when it is shown, else on the screen.
+QPoint centredOver(const QWidget &window, const QWidget *owner);
 // Moves `window` to the stored position in twips and shows it. An empty
 // coordinate centres the window that way, by its outer size once it is
 // shown, and takes the centred value in twips.

@@ -218,6 +218,30 @@ TEST(RunReportEntry, NullIsRefusedAndAShortStructGetsOnlyItsPart)
         ASSERT_EQ(bytes[i], 0xAB) << "byte " << i << " lies beyond the size given";
 }
 
+// A caller built before the cut-line count and the reason keeps working:
+// it gets its own fields, the newer ones are never written into its struct.
+// A current caller reads the reason.
+TEST(RunReportEntry, OlderCallerGetsItsFieldsAndANewerOneTheReason)
+{
+    char options[] = "+p100 X.TXT";
+    char buffer[100] = {};
+    ASSERT_EQ(ExecZumo(nullptr, options, buffer), Er_OPTION);
+
+    ZumoRunReport older;
+    std::memset(&older, 0xAB, sizeof older);
+    ASSERT_EQ(GetZumoRunReport(&older, offsetof(ZumoRunReport, lines_cut)), 0);
+    EXPECT_EQ(older.result, Er_OPTION);
+    EXPECT_EQ(older.port_errno, 0);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&older);
+    for (std::size_t i = offsetof(ZumoRunReport, lines_cut); i < sizeof older; ++i)
+        ASSERT_EQ(bytes[i], 0xAB) << "byte " << i << " lies beyond the size given";
+
+    ZumoRunReport current{};
+    ASSERT_EQ(GetZumoRunReport(&current, sizeof current), 0);
+    EXPECT_STREQ(current.reason, "\"+p100\": the port number must be 1-99");
+    EXPECT_EQ(current.lines_cut, 0u);
+}
+
 // The library exports its four C entries and no other function.
 TEST(EngineEntries, OnlyTheFourEntriesAreExported)
 {

@@ -4,6 +4,7 @@
 // xvfb-run is missing.
 #include "form_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
@@ -17,6 +18,7 @@ constexpr int kChildLimitMs = 60000;
 // The pictures go into the documentation: they show a program directory an
 // operator would have, not the test's temporary one.
 constexpr char kShownProgramDir[] = "/home/operator/Dalvex/";
+constexpr char kShownDevice[] = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234567-if00-port0";
 
 using ScreenshotTest = FormTest;
 
@@ -46,6 +48,7 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
     ASSERT_EQ(load(form), -1);
     ASSERT_EQ(form.lblProgPath->text(), home);
     form.lblProgPath->setText(QLatin1String(kShownProgramDir));
+    form.ComboDevice->setEditText(QLatin1String(kShownDevice));
     QCoreApplication::processEvents();
     const QPixmap slovenian = form.grab();
     form.mnuCRO->trigger();

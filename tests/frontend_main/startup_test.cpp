@@ -237,27 +237,48 @@ INSTANTIATE_TEST_SUITE_P(Updater, UpdateEntryTest,
 
 struct PlatformCase {
     const char *name;
-    StartConditions conditions; // batch, command line, display, platform chosen
-    bool offscreen;
+    StartConditions conditions; // command line, display, platform the user set
+    StartMode mode;
 };
 
 class PlatformChoice : public ::testing::TestWithParam<PlatformCase> {};
 
-TEST_P(PlatformChoice, OffscreenOnlyForAnUnattendedRunWithoutDisplayOrChosenPlatform)
+TEST_P(PlatformChoice, NoDisplayMeansUnattendedOrAnEndWithoutWaiting)
 {
-    EXPECT_EQ(drawsOffscreen(GetParam().conditions), GetParam().offscreen);
+    EXPECT_EQ(startModeFor(GetParam().conditions), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, PlatformChoice,
-    ::testing::Values(PlatformCase{"batch_without_display", {true, false, false, false}, true},
-                      PlatformCase{"command_line_without_display", {false, true, false, false}, true},
-                      PlatformCase{"batch_command_line_without_display", {true, true, false, false}, true},
-                      PlatformCase{"interactive_without_display", {false, false, false, false}, false},
-                      PlatformCase{"batch_with_display", {true, false, true, false}, false},
-                      PlatformCase{"command_line_with_display", {false, true, true, false}, false},
-                      PlatformCase{"batch_with_platform_chosen", {true, true, false, true}, false}),
+    ::testing::Values(PlatformCase{"command_line_without_display", {true, false, ""}, StartMode::Unattended},
+                      PlatformCase{"interactive_without_display", {false, false, ""}, StartMode::NeedsDisplay},
+                      PlatformCase{"command_line_with_display", {true, true, ""}, StartMode::AsUsual},
+                      PlatformCase{"interactive_with_display", {false, true, ""}, StartMode::AsUsual},
+                      PlatformCase{"user_chose_offscreen", {false, false, "offscreen"}, StartMode::AsUsual},
+                      PlatformCase{"user_chose_minimal_command_line", {true, false, "minimal"}, StartMode::AsUsual},
+                      PlatformCase{"xcb_without_display_command_line", {true, false, "xcb"}, StartMode::Unattended},
+                      PlatformCase{"wayland_without_display", {false, false, "wayland-egl"},
+                                   StartMode::NeedsDisplay},
+                      PlatformCase{"xcb_with_display", {false, true, "xcb"}, StartMode::AsUsual}),
     [](const auto &row) { return std::string(row.param.name); });
+
+struct NoiseCase {
+    const char *message;
+    bool noise;
+};
+
+TEST(QtNoise, OnlyTheSessionlessWarningsAreDropped)
+{
+    const NoiseCase cases[] = {
+        {"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", true},
+        {"This plugin does not support propagateSizeHints()", true},
+        {"Dalvex: cannot write /p/LOG.txt: Permission denied", false},
+        {"QSerialPort: device not open", false},
+        {"", false},
+    };
+    for (const NoiseCase &c : cases)
+        EXPECT_EQ(isQtNoise(QString::fromLatin1(c.message)), c.noise) << c.message;
+}
 
 TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
 {

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <ostream>
 
@@ -136,6 +137,55 @@ TEST_F(IzpisNAPAK, BatchModeWritesTheBoxToTextLog)
     ASSERT_EQ(sink.textLog.size(), 1);
     EXPECT_EQ(sink.textLog[0],
               QStringLiteral("NASTAVITVENA NAPAKA 3\nZa pravilno delovanje programa manjka datoteka Zumow32d.dll\n"));
+}
+
+// A batch run says on stderr why it stopped, one line per message, the
+// logged-only ones included: cron mail and the journal show the reason.
+struct BatchMessageCase {
+    const char *name;
+    int number;
+    int language;
+    const char *line; // after the time stamp
+};
+
+class BatchMessage : public MessagesFixture, public ::testing::WithParamInterface<BatchMessageCase> {};
+
+TEST_P(BatchMessage, IsOneLineOnStderr)
+{
+    const BatchMessageCase &c = GetParam();
+    messages.batchMode = true;
+    messages.language = c.language;
+    ::testing::internal::CaptureStderr();
+    messages.IzpisNAPAK(c.number);
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    const QRegularExpression line(QStringLiteral("^Dalvex: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)\n$"));
+    const QRegularExpressionMatch match = line.match(err);
+    ASSERT_TRUE(match.hasMatch()) << err.toStdString();
+    EXPECT_EQ(match.captured(1), QString::fromUtf8(c.line));
+}
+
+const BatchMessageCase kBatchMessageCases[] = {
+    {"setup_fault_sl", 3, 0,
+     "message 3 NASTAVITVENA NAPAKA 3: Za pravilno delovanje programa manjka datoteka Zumow32d.dll"},
+    {"install_fault_hr", 2, 1,
+     "message 2 INSTALACIJSKA GRESKA 2: INI datoteka sadrzi nepravilan podatak Za pravilan rad programa "
+     "ponovite instlaciju!"},
+    {"wrong_list_type_names_every_type", 15, 0,
+     "message 15 UPORABNISKA NAPAKA 15: Napaka pri zagonu programa! Prvi parameter ukazne vrstice je lahko samo "
+     "datoteka tipa 'NOT', 'VEN', 'KRG' ali 'WKP' Preverite ukazno vrstico!"},
+    {"logged_only_entry", 20, 0,
+     "message 20 UPORABNISKA NAPAKA-VNOS PODATKOV 20: Napaka pri vnosu podatkov Polje za vnos ID stevilke je "
+     "prazno!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Numbers, BatchMessage, ::testing::ValuesIn(kBatchMessageCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(IzpisNAPAK, InteractiveModeWritesNothingToStderr)
+{
+    ::testing::internal::CaptureStderr();
+    messages.IzpisNAPAK(3);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(MessagesBatch, TakenFromTheEnvironment)

@@ -5,7 +5,6 @@
 #include "run_notes.h"
 #include "zumow32d.h"
 
-#include "zumo/port_failure.h"
 
 #include <QFileInfo>
 
@@ -221,7 +220,29 @@ const NotesCase kNotesCases[] = {
      {"Zavrnitve (NAK): poslane 10, prejete 0; pretecenih cakanj: 1"}},
     {"refused_name_sl", 77, 0,
      [](ZumoRunReport &r) { r.direction = 2; r.bytes_received = 80; setText(r.terminal_name, "EVIL.EXE"); },
-     {"Zavrnjeno ime datoteke s terminala: EVIL.EXE", "Zavrnitve (NAK): poslane 0, prejete 0; pretecenih cakanj: 0"}},
+     {"Zavrnjeno ime datoteke s terminala: EVIL.EXE"}},
+    // The operator's own abort and a refused call say nothing of the line.
+    {"operator_abort_without_refusals", 90, 0,
+     [](ZumoRunReport &r) { r.direction = 1; r.bytes_sent = 300; r.bytes_received = 20; }, {}},
+    {"transfer_running_refusal", 60, 1, [](ZumoRunReport &) {}, {}},
+    {"operator_abort_after_refusals_hr", 90, 1,
+     [](ZumoRunReport &r) { r.direction = 1; r.bytes_sent = 300; r.refusals_received = 2; },
+     {"Odbijanja (NAK): poslano 0, primljeno 2; isteklih cekanja: 0"}},
+    // The engine's reason follows a failure, as given.
+    {"option_reason_sl", 9, 0, [](ZumoRunReport &r) { setText(r.reason, "\"+p100\": the port number must be 1-99"); },
+     {"Vzrok: \"+p100\": the port number must be 1-99"}},
+    {"fld_reason_hr", 8, 1, [](ZumoRunReport &r) { setText(r.reason, "/p/A.FLD: the last line has no line end"); },
+     {"Uzrok: /p/A.FLD: the last line has no line end"}},
+    {"refused_name_shown_instead_of_reason", 77, 0,
+     [](ZumoRunReport &r) { r.direction = 2; setText(r.terminal_name, "X.EXE"); setText(r.reason, "refused"); },
+     {"Zavrnjeno ime datoteke s terminala: X.EXE"}},
+    // Lines cut to the record length are told after a clean run too.
+    {"cut_lines_after_success_sl", 0, 0, [](ZumoRunReport &r) { r.direction = 1; r.lines_cut = 3; },
+     {"Vrstic, daljsih od dolzine zapisa in odrezanih nanjo: 3"}},
+    {"cut_lines_before_refusals_hr", 54, 1,
+     [](ZumoRunReport &r) { r.direction = 1; r.lines_cut = 1; r.refusals_received = 10; },
+     {"Redaka duljih od duljine zapisa i odrezanih na nju: 1",
+      "Odbijanja (NAK): poslano 0, primljeno 10; isteklih cekanja: 0"}},
     {"refused_name_with_control_bytes_hr", 77, 1,
      [](ZumoRunReport &r) { r.direction = 2; setText(r.terminal_name, "A\x1b[2JB.TXT"); },
      {"Odbijeno ime datoteke s terminala: A?[2JB.TXT"}},
@@ -233,34 +254,47 @@ const NotesCase kNotesCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reports, RunNotes, ::testing::ValuesIn(kNotesCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// Port failures: the words zumow prints, device and reason, in both languages.
+// Port failures: the port, the device and the reason, in the operator's
+// language, never English.
 struct PortNotesCase {
     const char *name;
     int error;
+    unsigned port;
     const char *device;
+    const char *slovenian;
+    const char *croatian;
 };
 
 class PortNotes : public ::testing::TestWithParam<PortNotesCase> {};
 
-TEST_P(PortNotes, AreTheSharedExplanationLineByLine)
+TEST_P(PortNotes, NameDeviceAndReasonInTheOperatorsLanguage)
 {
     const PortNotesCase &c = GetParam();
     ZumoRunReport report{};
     setText(report.port_device, c.device);
     report.port_errno = c.error;
-    const QStringList expected = QString::fromStdString(zumo::describePortFailure(3, c.device, c.error))
-                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_FALSE(expected.isEmpty());
-    for (int language : {0, 1})
-        EXPECT_EQ(runReportNotes(report, 75, 3, language), expected) << language;
-    EXPECT_TRUE(expected.join(u'\n').contains(QString::fromLatin1(c.device))) << expected.join(u'\n').toStdString();
+    EXPECT_EQ(runReportNotes(report, 75, c.port, 0), QStringList{QString::fromUtf8(c.slovenian)});
+    EXPECT_EQ(runReportNotes(report, 75, c.port, 1), QStringList{QString::fromUtf8(c.croatian)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, PortNotes,
-                         ::testing::Values(PortNotesCase{"missing", ENOENT, "/dev/serial/by-id/usb-none"},
-                                           PortNotesCase{"no_permission", EACCES, "/dev/ttyS2"},
-                                           PortNotesCase{"busy", EBUSY, "/dev/ttyUSB0"}),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PortNotes,
+    ::testing::Values(
+        PortNotesCase{"missing", ENOENT, 3, "/dev/serial/by-id/usb-none",
+                      "Vrat 3 (/dev/serial/by-id/usb-none) ni mogoce odpreti: naprava ne obstaja",
+                      "Sucelje 3 (/dev/serial/by-id/usb-none) nije moguce otvoriti: uredaj ne postoji"},
+        PortNotesCase{"no_permission", EACCES, 3, "/dev/ttyS2",
+                      "Vrat 3 (/dev/ttyS2) ni mogoce odpreti: ni dovoljenja za branje in pisanje",
+                      "Sucelje 3 (/dev/ttyS2) nije moguce otvoriti: nema dozvole za citanje i pisanje"},
+        PortNotesCase{"busy", EBUSY, 1, "/dev/ttyUSB0",
+                      "Vrat 1 (/dev/ttyUSB0) ni mogoce odpreti: napravo uporablja drug program",
+                      "Sucelje 1 (/dev/ttyUSB0) nije moguce otvoriti: uredaj koristi drugi program"},
+        PortNotesCase{"other", EIO, 2, "/dev/ttyS1",
+                      "Vrat 2 (/dev/ttyS1) ni mogoce odpreti: naprava se ne odziva kot serijska vrata",
+                      "Sucelje 2 (/dev/ttyS1) nije moguce otvoriti: uredaj se ne odaziva kao serijsko sucelje"},
+        PortNotesCase{"port_zero", 0, 0, "", "Vrat 0 (-) ni mogoce odpreti: vrata so stevilcena od 1 naprej",
+                      "Sucelje 0 (-) nije moguce otvoriti: sucelja su numerirana od 1"}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct PortItemCase {
     const char *name;

@@ -1,5 +1,5 @@
-// Ending the program during a receive: closing the main window, SIGTERM and
-// SIGHUP abort the transfer and let the engine finish the abort before the
+// Ending the program during a receive: closing the main window, SIGTERM,
+// SIGHUP and SIGINT abort the transfer and let the engine finish the abort before the
 // program ends. The terminal sends two of three records and then falls
 // silent, so the transfer is certainly running when the end is asked for.
 #include "transfer_fixture.h"
@@ -16,7 +16,7 @@
 namespace dalvex::test {
 namespace {
 
-enum class Ending { CloseWindow, Sigterm, Sighup };
+enum class Ending { CloseWindow, Sigterm, Sighup, Sigint };
 
 struct EndingCase {
     const char *name;
@@ -28,6 +28,7 @@ const EndingCase kEndingCases[] = {
     {"window_closed", Ending::CloseWindow},
     {"sigterm", Ending::Sigterm},
     {"sighup", Ending::Sighup},
+    {"sigint", Ending::Sigint},
 };
 
 // Descriptors of this process that lead to `device`.
@@ -74,6 +75,9 @@ TEST_P(EndDuringReceive, AbortsSendsEotAndLeavesNothingBehind)
             break;
         case Ending::Sighup:
             ::kill(::getpid(), SIGHUP);
+            break;
+        case Ending::Sigint:
+            ::kill(::getpid(), SIGINT);
             break;
         }
     });

@@ -40,9 +40,17 @@ protected:
         QProcess dalvex;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DALVEX_HOME"), path("home") + QLatin1Char('/'));
-        env.insert(QStringLiteral("DALVEX_BATCH"), QStringLiteral("1"));
+        if (batch)
+            env.insert(QStringLiteral("DALVEX_BATCH"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("DALVEX_BATCH"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        if (runtimeDir)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        // Qt's fallback runtime folder lies under TMPDIR: one of the test's own.
+        env.insert(QStringLiteral("TMPDIR"), path("run"));
         if (headless) {
             for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 env.remove(QString::fromLatin1(name));
@@ -69,6 +77,8 @@ protected:
     }
 
     bool headless = false;
+    bool batch = true;
+    bool runtimeDir = true;
     QByteArray out, errors;
     TempDir m_root;
 };
@@ -124,10 +134,133 @@ TEST_F(DalvexRun, HeadlessBatchFailureNamesItsCodeOnStderrAndEndsOne)
     writeFile(home() / "ONE.DAT", "12345\r\n");
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "", path("no-port")), 1);
     const QRegularExpression line(
-        QStringLiteral("^Dalvex: \\S+ \\S+ 75 Er_COMOPEN .*ONE\\.DAT: Ne morem odpreti COM vrat! \\(75\\)$"),
+        QStringLiteral("^Dalvex: \\S+ \\S+ 75 Er_COMOPEN .*ONE\\.DAT: Ne morem odpreti COM vrat! \\(75\\) - "
+                       "Vrat 1 \\(.*/no-port\\) ni mogoce odpreti: naprava ne obstaja$"),
         QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(QString::fromLocal8Bit(errors)).hasMatch()) << errors.toStdString();
 }
+
+// Without a display and without DALVEX_BATCH=1 (a crontab line as most
+// people write it) a run that meets a message still ends by itself: nothing
+// waits for a click on a box nobody sees.
+TEST_F(DalvexRun, HeadlessRunWithoutBatchSettingNeverWaitsOnABox)
+{
+    headless = true;
+    batch = false;
+    writeFile(home() / "ZAL.VEN", "NOSUCH.DAT;+F5\r\n");
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "", path("no-port")), 1) << errors.toStdString();
+    const std::string log = readFile(home() / "LOG.txt");
+    EXPECT_NE(log.find("NOSUCH.DAT"), std::string::npos) << log;
+    EXPECT_TRUE(errors.contains("Dalvex: ")) << errors.toStdString();
+}
+
+// Without a display and without a list there is nothing to do: one line and
+// status 2, no abort inside Qt and no window waiting off screen.
+TEST_F(DalvexRun, HeadlessStartWithoutListSaysItNeedsADisplay)
+{
+    for (bool withBatch : {false, true}) {
+        headless = true;
+        batch = withBatch;
+        EXPECT_EQ(run({}, "", path("no-port")), 2) << withBatch;
+        EXPECT_EQ(errors.toStdString(),
+                  "Dalvex: no display (DISPLAY or WAYLAND_DISPLAY) for the window; give a list file to run "
+                  "unattended (Dalvex --help)\n");
+        EXPECT_FALSE(fs::exists(home() / "LOG.txt"));
+    }
+}
+
+// A cron job has no session: no display and no XDG_RUNTIME_DIR. A clean
+// run then prints its one result line and nothing of Qt's.
+TEST_F(DalvexRun, HeadlessRunWithoutSessionPrintsOnlyItsResultLine)
+{
+    headless = true;
+    batch = false;
+    runtimeDir = false;
+    writeFile(home() / "ZAL.VEN", "ONE.DAT;+F5\r\n");
+    writeFile(home() / "ONE.DAT", "12345\r\n");
+    NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
+    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "",
+                  QString::fromStdString(sim.linkPath().string())),
+              0)
+        << errors.toStdString();
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
+    const QStringList lines = QString::fromLocal8Bit(errors).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Dalvex: "))) << errors.toStdString();
+}
+
+// The crontab example of docs/operator.md, run as cron would run it: by the
+// shell, without a display or a session, with the example's device name
+// pointed at the simulated terminal and its program at the one under test.
+TEST_F(DalvexRun, CrontabExampleOfTheDocsSendsItsList)
+{
+    const std::string docs = readFile(fs::path(DALVEX_DOCS_DIR) / "operator.md");
+    const QRegularExpression cronLine(QStringLiteral("^    ((?:\\S+ ){5}) *(DALVEX_HOME=.*)$"),
+                                      QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = cronLine.match(QString::fromStdString(docs));
+    ASSERT_TRUE(match.hasMatch()) << "no crontab line in operator.md";
+    QString command = match.captured(2);
+
+    const fs::path cronHome = m_root.path() / "cron";
+    fs::create_directories(cronHome / "Dalvex");
+    writeFile(cronHome / "Dalvex" / "ZAL.VEN", "ONE.DAT;+F5\r\n");
+    writeFile(cronHome / "Dalvex" / "ONE.DAT", "12345\r\n");
+    NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
+    command.replace(QRegularExpression(QStringLiteral("/dev/serial/by-id/\\S+")),
+                    QString::fromStdString(sim.linkPath().string()));
+    command.replace(QRegularExpression(QStringLiteral(" Dalvex ")), QStringLiteral(" " DALVEX_PATH " "));
+    ASSERT_TRUE(command.contains(QStringLiteral(DALVEX_PATH))) << command.toStdString();
+
+    QProcess shell;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(cronHome.string()));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("TMPDIR"), path("run"));
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(shell.waitForStarted(10000));
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000)) {
+        shell.kill();
+        shell.waitForFinished(5000);
+        FAIL() << "the crontab line did not end";
+    }
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(readFile(terminal() / "ONE.DAT"), "12345\r\n");
+}
+
+// A cron run that stops at once says why on stderr, in one line per
+// message, with no Qt warning around it.
+struct EarlyStopCase {
+    const char *name;
+    QStringList items;
+    const char *line; // what the stderr line holds after its time stamp
+};
+
+class EarlyStop : public DalvexRun, public ::testing::WithParamInterface<EarlyStopCase> {};
+
+TEST_P(EarlyStop, OneLineWithTheReasonOnStderr)
+{
+    const EarlyStopCase &c = GetParam();
+    headless = true;
+    batch = false;
+    runtimeDir = false;
+    EXPECT_EQ(run(c.items, "", path("no-port")), 1) << errors.toStdString();
+    const QStringList lines = QString::fromLocal8Bit(errors).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Dalvex: "))) << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.line))) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, EarlyStop,
+    ::testing::Values(EarlyStopCase{"missing_list", {QStringLiteral("NONE.VEN"), QStringLiteral("0")}, "message 8 "},
+                      EarlyStopCase{"wrong_list_type", {QStringLiteral("LIST.TXT"), QStringLiteral("0")},
+                                    "message 15 "},
+                      EarlyStopCase{"missing_mask", {QStringLiteral("ZAL.VEN")}, "message 32 "}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct AnswerCase {
     const char *name;

@@ -3,8 +3,6 @@
 #include "engine_binding.h"
 #include "transfer_fixture.h"
 
-#include "zumo/port_failure.h"
-
 #include <QLineEdit>
 
 #include <cerrno>
@@ -199,26 +197,31 @@ const NameBufferCase kNameBufferCases[] = {
 INSTANTIATE_TEST_SUITE_P(Buffers, NameBuffer, ::testing::ValuesIn(kNameBufferCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileShowsNoName)
+TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileStillNamesItAndWhy)
 {
-    // The engine refuses a missing file (1) before it reports any name.
+    // The engine refuses a missing file (1) before it reports any name: the
+    // result names the requested file, and the engine's reason its path.
     TransferForm form;
     ASSERT_EQ(load(form), -1);
     form.TextFileName->setText(QStringLiteral("NONE.DAT"));
     form.TextOptions->setText(QStringLiteral("+F5"));
     EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
     EXPECT_EQ(form.runState().reportedName, QString());
-    EXPECT_NE(log().find("Datoteka:  -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
-    EXPECT_NE(textLog(form).find("Datoteka:  -> NONE.DAT\n"), std::string::npos) << textLog(form);
+    EXPECT_NE(log().find("Datoteka: NONE.DAT -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
+    EXPECT_NE(textLog(form).find("Datoteka: NONE.DAT -> NONE.DAT\n"), std::string::npos) << textLog(form);
+    EXPECT_NE(log().find("Vzrok: cannot open the file to send " + home().string() + "/NONE.DAT: No such file or "
+                         "directory\r\n"),
+              std::string::npos)
+        << log();
     EXPECT_EQ(log().find("   "), std::string::npos) << log();
 }
 
-// A port that cannot be opened: the result's own text, then the device and
-// the reason in the words zumow prints.
+// A port that cannot be opened: the result's own text, then the port, the
+// device and the reason in the operator's language.
 struct PortFailureCase {
     const char *name;
     bool deviceExists; // a file without permissions stands for the device
-    int error;
+    std::string reason;
 };
 
 class PortFailure : public TransferTest, public ::testing::WithParamInterface<PortFailureCase> {};
@@ -241,19 +244,16 @@ TEST_P(PortFailure, LogNamesTheDeviceAndTheReasonAfterTheResult)
     form.TextOptions->setText(QStringLiteral("+F5"));
     EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
 
-    const std::string why = zumo::describePortFailure(1, device.string(), c.error);
-    ASSERT_NE(why.find(device.string()), std::string::npos) << why;
-    std::string logged = why, shown = why;
-    for (std::size_t at = logged.find('\n'); at != std::string::npos; at = logged.find('\n', at + 2))
-        logged.replace(at, 1, "\r\n");
-    EXPECT_NE(log().find("Ne morem odpreti COM vrat! (75)\r\n" + logged + "\r\n\r\n"), std::string::npos) << log();
-    EXPECT_NE(textLog(form).find("Ne morem odpreti COM vrat! (75)\n" + shown + "\n"), std::string::npos)
+    const std::string why = "Vrat 1 (" + device.string() + ") ni mogoce odpreti: " + c.reason;
+    EXPECT_NE(log().find("Ne morem odpreti COM vrat! (75)\r\n" + why + "\r\n\r\n"), std::string::npos) << log();
+    EXPECT_NE(textLog(form).find("Ne morem odpreti COM vrat! (75)\n" + why + "\n"), std::string::npos)
         << textLog(form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PortFailure,
-                         ::testing::Values(PortFailureCase{"missing", false, ENOENT},
-                                           PortFailureCase{"no_permission", true, EACCES}),
+                         ::testing::Values(PortFailureCase{"missing", false, "naprava ne obstaja"},
+                                           PortFailureCase{"no_permission", true,
+                                                           "ni dovoljenja za branje in pisanje"}),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, TerminalRefusingABlockTenTimesShowsTheRefusalsAfterTheResult)
@@ -272,6 +272,43 @@ TEST_F(TransferTest, TerminalRefusingABlockTenTimesShowsTheRefusalsAfterTheResul
               std::string::npos)
         << log();
     EXPECT_NE(textLog(form).find("Zavrnitve (NAK): poslane 0, prejete 10; "), std::string::npos) << textLog(form);
+}
+
+// A data file written with LF line ends goes out as one record per line,
+// and the line too long for the record is reported in the log, not cut
+// silently.
+TEST_F(TransferTest, LfDataFileSendsEveryLineAndTellsOfCutLines)
+{
+    writeFile(home() / "UNIX.DAT", "12345678\nAB\nCDEFG\n");
+    NorvisimProcess &sim = startTerminal({"--receive", terminalDir().string(), "--timeout", "10"});
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("UNIX.DAT"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
+    sim.waitExit(std::chrono::seconds(20));
+    EXPECT_EQ(readFile(terminalDir() / "UNIX.DAT"), "12345\r\nAB   \r\nCDEFG\r\n");
+    EXPECT_NE(log().find("Vrstic, daljsih od dolzine zapisa in odrezanih nanjo: 1\r\n"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Zavrnitve (NAK)"), std::string::npos) << log();
+}
+
+// A receive under the terminal's name logs where the file went, not
+// "(file)".
+TEST_F(TransferTest, ReceiveUnderTheTerminalsNameLogsTheRealPath)
+{
+    const fs::path sent = terminalDir() / "STOCK.TXT";
+    writeFile(sent, "AAAAA\r\nBBBBB\r\n");
+    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "5", "--timeout", "10"});
+    TransferForm form;
+    ASSERT_EQ(load(form), -1);
+    form.TextFileName->setText(QStringLiteral("(file)"));
+    form.TextOptions->setText(QStringLiteral("+F5"));
+    EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
+    sim.waitExit(std::chrono::seconds(20));
+    EXPECT_EQ(readFile(home() / "STOCK.TXT"), "AAAAA\r\nBBBBB\r\n");
+    EXPECT_NE(log().find("Datoteka: STOCK.TXT -> " + home().string() + "/STOCK.TXT\r\n"), std::string::npos)
+        << log();
+    EXPECT_EQ(log().find("-> (file)"), std::string::npos) << log();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "instructions_search.h"
 #include "program_icon.h"
+#include "run_display.h"
 #include "window_placement.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -183,15 +186,50 @@ TEST_F(Viewers, LogExitEntryFollowsTheLanguageAndShowsTheMainWindow)
     }
 }
 
-TEST_F(Viewers, LogSitsAgainstTheRightEdgeAboveTheBottom)
+// The log viewer opens over the main window, where the operator looks, not
+// at the screen's bottom-right edge.
+TEST_F(Viewers, LogOpensCentredOverTheMainWindow)
 {
+    m_main->resize(600, 400);
+    m_main->move(100, 80);
     openLogViewer(m_main.get(), m_dir.path(), 0);
     QWidget *log = openViewer(QStringLiteral("frmLOG"));
     ASSERT_NE(log, nullptr);
-    const QRect screen = log->screen()->geometry();
-    const QRect frame = log->frameGeometry();
-    EXPECT_EQ(frame.x() + frame.width(), screen.x() + screen.width());
-    EXPECT_EQ(screen.y() + screen.height() - (frame.y() + frame.height()), twipsToPixelsY(550, log));
+    EXPECT_EQ(log->pos(), centredOverPosition(log->screen()->geometry(), m_main->frameGeometry(),
+                                              log->frameGeometry().size()));
+}
+
+struct CentredCase {
+    const char *name;
+    QRect owner;
+    QSize window;
+    QPoint expected;
+};
+
+TEST(CentredOver, CentresOnTheOwnerAndStaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const CentredCase cases[] = {
+        {"centred", {100, 100, 600, 400}, {200, 100}, {300, 250}},
+        {"bigger_than_owner", {100, 100, 200, 100}, {400, 300}, {0, 0}},
+        {"owner_at_bottom_right", {900, 700, 300, 200}, {400, 300}, {624, 468}},
+        {"owner_off_left_top", {-300, -200, 200, 100}, {100, 50}, {0, 0}},
+    };
+    for (const CentredCase &c : cases)
+        EXPECT_EQ(centredOverPosition(screen, c.owner, c.window), c.expected) << c.name;
+}
+
+// An error box is as wide as its text; its title ("UPORABNISKA NAPAKA 17")
+// must not be cut to "UPORABNI...".
+TEST(MessageBoxTitle, FitsTheBox)
+{
+    for (const char *title : {"UPORABNISKA NAPAKA 17", "SISTEMSKA GRESKA-KREIRANJE DIREKTORIJA 19"}) {
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title), QStringLiteral("Napaka!"),
+                        QMessageBox::Ok);
+        const int titleWidth = box.fontMetrics().horizontalAdvance(QString::fromLatin1(title));
+        keepTitleWhole(box, QString::fromLatin1(title));
+        EXPECT_GT(box.sizeHint().width(), titleWidth) << title;
+    }
 }
 
 struct InstructionsCase {
@@ -388,18 +426,29 @@ TEST_F(Viewers, ViewersGoWithTheMainWindow)
 
 class About : public Viewers, public ::testing::WithParamInterface<const char *> {};
 
-TEST_P(About, ReplacesTheMainWindowUntilClicked)
+TEST_P(About, StaysBesideTheMainWindowUntilClicked)
 {
     openAbout(m_main.get());
     QWidget *about = openViewer(QStringLiteral("frmAbout"));
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
-    EXPECT_FALSE(m_main->isVisible());
+    EXPECT_TRUE(m_main->isVisible()) << "the About box must not hide the main window";
     EXPECT_TRUE(about->windowTitle().isEmpty());
 
     auto *target = about->findChild<QWidget *>(QString::fromLatin1(GetParam()));
     ASSERT_NE(target, nullptr);
     click(target);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(m_main->isVisible());
+}
+
+TEST_F(Viewers, AboutClosesOnEscape)
+{
+    openAbout(m_main.get());
+    QWidget *about = openViewer(QStringLiteral("frmAbout"));
+    ASSERT_NE(about, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(about, &escape);
     EXPECT_FALSE(about->isVisible());
     EXPECT_TRUE(m_main->isVisible());
 }

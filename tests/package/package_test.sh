@@ -62,6 +62,9 @@ done
 doc=$root/usr/share/doc/dalvex
 head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "copyright is not in the machine-readable format"
+for file in README.md operator.md platform.md result-codes.md images/FormMain-sl.png; do
+  [[ -f $doc/$file ]] || fail "the package lacks the documentation's $file"
+done
 top=$(zcat "$doc/changelog.gz" | head -1)
 [[ $top == "dalvex ($version) "* ]] || fail "changelog's first entry '$top' is not version $version"
 

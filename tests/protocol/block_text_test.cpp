@@ -31,7 +31,7 @@ struct Records {
     std::vector<std::string> records; // record bytes of each data block
 };
 
-Records sendRecords(MachineFixture &fx, const std::string &content)
+Records sendRecords(MachineFixture &fx, const std::string &content, unsigned *linesCut = nullptr)
 {
     auto file = memoryFile(content);
     auto ctx = fx.context();
@@ -47,6 +47,8 @@ Records sendRecords(MachineFixture &fx, const std::string &content)
         // DLE STX id(2) serial(5) record ETX crc(2)
         out.records.emplace_back(text.begin() + 9, text.begin() + n - 3);
     }
+    if (linesCut != nullptr)
+        *linesCut = ctx.tally.linesCut;
     return out;
 }
 
@@ -57,23 +59,34 @@ struct LineCase {
     bool fixed;
     long count;
     std::vector<std::string> records;
+    unsigned linesCut;
 };
 
 const LineCase kLineCases[] = {
-    {"crlf_lines", "AB\r\nCD\r\n", 2, false, 2, {"AB", "CD"}},
-    {"no_final_crlf_counts", "A\r\nB", 1, false, 2, {"A", "B"}},
-    {"final_ctrl_z_not_counted", "A\r\nB\x1a", 1, false, 2, {"A", "B"}},
-    {"ctrl_z_alone_after_last_line", "A\r\nB\r\n\x1a", 1, false, 2, {"A", "B"}},
-    {"lone_lf_is_data", "A\nB\r\n", 3, false, 1, {"A\nB"}},
-    {"lone_cr_is_data", "A\rB\r\n", 3, false, 1, {"A\rB"}},
-    {"short_line_padded_with_blanks", "AB\r\n", 5, false, 1, {"AB   "}},
-    {"long_line_cut_rest_not_a_record", "ABCDEFGH\r\nXY\r\n", 3, false, 2, {"ABC", "XY "}},
-    {"empty_file", "", 3, false, 0, {}},
-    {"empty_line_is_a_record", "\r\nA\r\n", 1, false, 2, {" ", "A"}},
-    {"fixed_two_records", "ABC\r\nDEF\r\n", 3, true, 2, {"ABC", "DEF"}},
-    {"fixed_trailing_ctrl_z", "ABC\r\nDEF\r\n\x1a", 3, true, 2, {"ABC", "DEF"}},
-    {"fixed_malformed_record", "ABCD\r\nEF\r\n", 3, true, 2, {"<-2>"}},
-    {"fixed_lone_lf_inside_record", "A\nC\r\n", 3, true, 1, {"A\nC"}},
+    {"crlf_lines", "AB\r\nCD\r\n", 2, false, 2, {"AB", "CD"}, 0},
+    {"no_final_crlf_counts", "A\r\nB", 1, false, 2, {"A", "B"}, 0},
+    {"final_ctrl_z_not_counted", "A\r\nB\x1a", 1, false, 2, {"A", "B"}, 0},
+    {"ctrl_z_alone_after_last_line", "A\r\nB\r\n\x1a", 1, false, 2, {"A", "B"}, 0},
+    {"lone_lf_is_data", "A\nB\r\n", 3, false, 1, {"A\nB"}, 0},
+    {"lone_cr_is_data", "A\rB\r\n", 3, false, 1, {"A\rB"}, 0},
+    {"short_line_padded_with_blanks", "AB\r\n", 5, false, 1, {"AB   "}, 0},
+    {"long_line_cut_rest_not_a_record", "ABCDEFGH\r\nXY\r\n", 3, false, 2, {"ABC", "XY "}, 1},
+    {"empty_file", "", 3, false, 0, {}, 0},
+    {"empty_line_is_a_record", "\r\nA\r\n", 1, false, 2, {" ", "A"}, 0},
+    // A file without any CR LF: LF ends the line, so no record is lost.
+    {"lf_lines_are_records", "AAAA\nBBBB\nCCCC\n", 10, false, 3, {"AAAA      ", "BBBB      ", "CCCC      "}, 0},
+    {"lf_lines_no_final_lf", "A\nB", 1, false, 2, {"A", "B"}, 0},
+    {"lf_lines_final_ctrl_z", "A\nB\n\x1a", 1, false, 2, {"A", "B"}, 0},
+    {"lf_lines_lone_cr_is_data", "A\rB\nC\n", 3, false, 2, {"A\rB", "C  "}, 0},
+    {"lf_lines_long_ones_cut_and_counted", "ABCDE\nXY\nLMNOP\n", 3, false, 3, {"ABC", "XY ", "LMN"}, 2},
+    {"lf_lines_empty_line_is_a_record", "\nA\n", 1, false, 2, {" ", "A"}, 0},
+    // One CR LF anywhere makes the whole file CR LF text, lone LFs data.
+    {"one_crlf_keeps_crlf_reading", "A\nB\nC\r\n", 5, false, 1, {"A\nB\nC"}, 0},
+    {"line_of_exactly_record_length_not_cut", "ABC\r\n", 3, false, 1, {"ABC"}, 0},
+    {"fixed_two_records", "ABC\r\nDEF\r\n", 3, true, 2, {"ABC", "DEF"}, 0},
+    {"fixed_trailing_ctrl_z", "ABC\r\nDEF\r\n\x1a", 3, true, 2, {"ABC", "DEF"}, 0},
+    {"fixed_malformed_record", "ABCD\r\nEF\r\n", 3, true, 2, {"<-2>"}, 0},
+    {"fixed_lone_lf_inside_record", "A\nC\r\n", 3, true, 1, {"A\nC"}, 0},
 };
 
 class TextRecords : public testing::TestWithParam<LineCase> {};
@@ -85,9 +98,25 @@ TEST_P(TextRecords, CountsAndCutsRecords)
     fx.settings.fileType = FileType::Data;
     fx.settings.recordLength = c.recordLength;
     fx.settings.fixedLength = c.fixed;
-    const Records got = sendRecords(fx, c.content);
+    unsigned linesCut = 0;
+    const Records got = sendRecords(fx, c.content, &linesCut);
     EXPECT_EQ(got.count, c.count);
     EXPECT_EQ(got.records, c.records);
+    EXPECT_EQ(linesCut, c.linesCut);
+}
+
+TEST(TextCount, CrLfSplitAcrossTheScanChunkStillFound)
+{
+    // The CR LF straddles the line-end scan's 64 KiB boundary: the file is
+    // CR LF text, so its lone LFs stay record data.
+    MachineFixture fx;
+    fx.settings.fileType = FileType::Data;
+    fx.settings.recordLength = 1;
+    std::string content(64 * 1024 - 1, 'A');
+    content[10] = '\n';
+    content += "\r\nB\r\n";
+    const Records got = sendRecords(fx, content);
+    EXPECT_EQ(got.count, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextRecords, testing::ValuesIn(kLineCases),

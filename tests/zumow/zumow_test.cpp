@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <map>
 #include <poll.h>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -120,7 +121,7 @@ TEST_P(ZumowUsage, NoOptionStringGivesAUsageLineAndTheOptionCode)
     const Outcome r = runZumow(dir(), GetParam().args, {});
     EXPECT_EQ(r.status, 9) << "Er_OPTION";
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n");
+    EXPECT_EQ(r.err, "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n");
 }
 
 const UsageCase kUsageCases[] = {
@@ -191,9 +192,33 @@ TEST_P(ZumowFailure, PrintsTheNameAndExitsWithTheCode)
 
 const FailureCase kFailureCases[] = {
     {"unknown_option", {"+Z", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid"}},
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+      "zumow: \"+Z\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
+    {"unknown_option_with_argument", {"+F5", "+Z1", "DATA.TXT"}, "", 9, "Er_OPTION\n",
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+      "zumow: \"+Z1\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
+    {"speed_not_in_table", {"+b12345", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+      "zumow: \"+b12345\": the speed must be one of 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, "
+      "56000, 57600, 115200, 128000, 256000"}},
+    {"port_above_99", {"+p100", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+      "zumow: \"+p100\": the port number must be 1-99"}},
+    {"timeout_above_65535", {"+L99999", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
+     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+      "zumow: \"+L99999\": the time-out must be 0-65535 seconds"}},
+    {"field_length_zero", {"+F5,0", "DATA.TXT"}, "", 4, "Er_FIELDLEN\n",
+     {"zumow: Er_FIELDLEN (4): a field length is 0 or above 254",
+      "zumow: \"+F5,0\": field lengths must be 1-254"}},
+    {"second_file_name", {"+F5", "DATA.TXT", "MORE.TXT"}, "", 2, "Er_FILENAME\n",
+     {"zumow: Er_FILENAME (2): the file name is not a valid 8.3 name, or the file types differ",
+      "zumow: \"MORE.TXT\": a second file name; the option string takes one"}},
     {"file_to_send_missing", {"+F5", "NOSUCH.TXT"}, "", 1, "Er_NOFILE\n",
-     {"zumow: Er_NOFILE (1): the file to send cannot be opened"}},
+     {"zumow: Er_NOFILE (1): the file to send cannot be opened",
+      "zumow: cannot open the file to send NOSUCH.TXT: No such file or directory"}},
+    {"no_field_definition", {"DATA.TXT"}, "", 8, "Er_NOFIELDDEF\n",
+     {"zumow: Er_NOFIELDDEF (8): no usable field definition for the data file",
+      "zumow: no field lengths for DATA.TXT: give +F or write DATA.FLD beside it"}},
     {"device_missing", {"+p4", "+F5", "DATA.TXT"}, "none", 75, "Er_COMOPEN\n",
      {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
       "zumow: @ (port 4) does not exist; set ZUMO_COM4 to the terminal's device, for example a name under "
@@ -208,9 +233,11 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ZumowFailure, testing::ValuesIn(kFailureCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// A device the user may not open: the hint names its group and the remedy.
-// Root opens anything, so as root the run drops to nobody.
-TEST_F(ZumowProgram, DeviceWithoutPermissionNamesItsGroup)
+// A device the user may not open. Owned by root with mode 0600 (root runs
+// drop to nobody, as root opens anything): joining a group would not help,
+// and joining root is never advised; the hint says who may use it and
+// points to the udev rule example.
+TEST_F(ZumowProgram, DeviceWithoutPermissionNeverAdvisesJoiningRoot)
 {
     writeFile(dir() / "DATA.TXT", "ABCDE\r\n");
     const fs::path device = dir() / "tty";
@@ -220,10 +247,12 @@ TEST_F(ZumowProgram, DeviceWithoutPermissionNamesItsGroup)
     ASSERT_EQ(::chmod(device.c_str(), root ? 0600 : 0000), 0);
     struct stat st {};
     ASSERT_EQ(::stat(device.c_str(), &st), 0);
-    const struct group *owner = ::getgrgid(st.st_gid);
-    if (owner == nullptr)
-        GTEST_SKIP() << "the device's group has no name";
-    const std::string group = owner->gr_name;
+    const struct group *group = ::getgrgid(st.st_gid);
+    const struct passwd *owner = ::getpwuid(st.st_uid);
+    if (group == nullptr || owner == nullptr)
+        GTEST_SKIP() << "the device's owner or group has no name";
+    const std::string ownerName = owner->pw_name;
+    const std::string groupName = group->gr_name;
 
     const Outcome r = runZumow(dir(), {"+p4", "+F5", "DATA.TXT"}, {"ZUMO_COM4=" + device.string()}, root);
     if (root && r.status == 126)
@@ -233,8 +262,11 @@ TEST_F(ZumowProgram, DeviceWithoutPermissionNamesItsGroup)
     EXPECT_EQ(r.status, 75);
     EXPECT_EQ(r.out, "Er_COMOPEN\n");
     EXPECT_EQ(r.err, "zumow: Er_COMOPEN (75): the serial port cannot be opened\n"
-                     "zumow: no permission to use " + device.string() + "; it belongs to group " + group +
-                         ": add yourself to it (sudo usermod -aG " + group + " $USER) and log in again\n");
+                     "zumow: no permission to use " + device.string() + ": it is for " + ownerName + " only (mode " +
+                         (root ? "0600" : "0000") + ", group " + groupName +
+                         "); a udev rule can give your users access (example in platform.md of the "
+                         "documentation)\n");
+    EXPECT_EQ(r.err.find("usermod"), std::string::npos);
 }
 
 // -- ZUMO_TRACE --------------------------------------------------------------
@@ -310,7 +342,7 @@ std::map<std::string, std::string> asMap(const std::vector<std::pair<std::string
 const std::vector<std::string> kReportKeys = {
     "code", "name", "meaning", "direction", "pc_file", "terminal_name", "records", "blocks_sent",
     "blocks_received", "refusals_sent", "refusals_received", "timeouts", "enquiries", "bytes_sent",
-    "bytes_received", "seconds"};
+    "bytes_received", "seconds", "lines_cut", "reason"};
 
 std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>> &fields)
 {
@@ -345,6 +377,7 @@ TEST_P(ZumowJson, OneObjectWithTheRunsReport)
     const JsonRunCase &c = GetParam();
     fs::create_directories(dir() / "terminal");
     writeFile(dir() / "DATA.TXT", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n");
+    writeFile(dir() / "UNIX.TXT", "ABCDEFG\nFGHIJ\nKLMNO\n");
     std::string long20;
     for (int i = 0; i < 40; ++i)
         long20 += "0123456789ABCDEFGHIJ\r\n";
@@ -380,13 +413,21 @@ const JsonRunCase kJsonRuns[] = {
      0,
      {{"name", "\"Er_NOERROR\""}, {"direction", "\"send\""}, {"pc_file", "\"DATA.TXT\""},
       {"terminal_name", "\"DATA.TXT\""}, {"records", "3"}, {"blocks_sent", "4"}, {"refusals_received", "0"},
-      {"timeouts", "0"}},
+      {"timeouts", "0"}, {"lines_cut", "0"}},
      {"enquiries", "bytes_sent", "bytes_received"}},
     {"nak_block_send",
      {"--receive", "@terminal", "--nak-block", "1:2"},
      {"--json", "+p1", "+F5", "DATA.TXT"},
      0,
      {{"records", "3"}, {"blocks_sent", "6"}, {"refusals_received", "2"}, {"refusals_sent", "0"}},
+     {}},
+    // LF line ends as any Linux editor writes them: three records, not one,
+    // and the line too long for the record is counted as cut.
+    {"lf_lines_send",
+     {"--receive", "@terminal"},
+     {"--json", "+p1", "+F5", "UNIX.TXT"},
+     0,
+     {{"records", "3"}, {"blocks_sent", "4"}, {"lines_cut", "1"}},
      {}},
     {"corrupt_line_receive",
      {"--send", "@long", "--fields", "20", "--corrupt", "0.004", "--seed", "11"},
@@ -405,6 +446,21 @@ const JsonRunCase kJsonRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZumowJson, testing::ValuesIn(kJsonRuns),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A line cut to the record length is never silent: the plain run says so on
+// stderr and still succeeds; the stored records are the file's LF lines.
+TEST_F(ZumowProgram, CutLinesAreCountedOnStandardError)
+{
+    fs::create_directories(dir() / "terminal");
+    writeFile(dir() / "UNIX.TXT", "ABCDEFG\nFG\nKLMNOPQ\n");
+    NorvisimProcess sim({"--receive", (dir() / "terminal").string()}, dir());
+    const Outcome r = runZumow(dir(), {"+p1", "+F5", "UNIX.TXT"}, {"ZUMO_COM1=" + sim.linkPath().string()});
+    sim.waitExit(std::chrono::seconds(20));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "UNIX.TXT\n");
+    EXPECT_EQ(r.err, "zumow: 2 line(s) longer than the record length were sent cut to it\n");
+    EXPECT_EQ(readFile(dir() / "terminal" / "UNIX.TXT"), "ABCDE\r\nFG   \r\nKLMNO\r\n");
+}
 
 // A port failure adds the device and the explanation; strings from the
 // environment and the command line come out escaped and still parse.

@@ -3,6 +3,7 @@
 #include "result.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zumow {
 
@@ -103,6 +104,8 @@ std::string jsonReport(const ZumoRunReport &report, const std::string &portError
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", report.seconds);
     out += ",\"seconds\":" + std::string(seconds);
+    out += ",\"lines_cut\":" + std::to_string(report.lines_cut);
+    out += ",\"reason\":" + jsonString(std::string_view(report.reason, strnlen(report.reason, sizeof report.reason)));
     if (report.result == zumo::engine::Er_COMOPEN) {
         out += ",\"port_device\":" + jsonString(report.port_device);
         out += ",\"port_error\":" + jsonString(portError);

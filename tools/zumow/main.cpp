@@ -21,10 +21,10 @@
 
 namespace {
 
-const char kUsageLine[] = "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n";
+const char kUsageLine[] = "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n";
 
 const char kUsage[] =
-    "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n"
+    "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
     "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
@@ -122,6 +122,9 @@ int main(int argc, char **argv)
         std::printf("%s\n", zumow::jsonReport(report, portError).c_str());
     else
         std::printf("%s\n", code == 0 ? result : name != nullptr ? name : "unknown");
+    if (report.lines_cut > 0)
+        std::fprintf(stderr, "zumow: %u line(s) longer than the record length were sent cut to it\n",
+                     report.lines_cut);
     if (code == 0)
         return 0;
     const char *text = zumo::engine::resultText(code);
@@ -129,5 +132,7 @@ int main(int argc, char **argv)
                  text != nullptr ? text : "unknown result");
     if (!portError.empty())
         printLines(portError);
+    else if (report.reason[0] != '\0')
+        printLines(std::string(report.reason, strnlen(report.reason, sizeof report.reason)));
     return code;
 }

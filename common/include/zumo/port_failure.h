@@ -5,8 +5,10 @@
 //   port 0                 ports are numbered from 1
 //   ENOENT, ENOTDIR        the device does not exist: set ZUMO_COM<n>, for
 //                          example to a name under /dev/serial/by-id/
-//   EACCES, EPERM          no permission: the device's group and the usermod
-//                          remedy
+//   EACCES, EPERM          no permission: when the device's group may read
+//                          and write it and is not root, that group and the
+//                          usermod remedy; else who may use it and a pointer
+//                          to the udev rule example (never "join root")
 //   EBUSY, EAGAIN          in use by another program
 //   anything else          the system's text for `err`
 #pragma once
@@ -16,5 +18,17 @@
 namespace zumo {
 
 std::string describePortFailure(unsigned port, const std::string &device, int err);
+
+// Who owns a device node, as stat and the user and group databases tell.
+struct DeviceOwnership {
+    unsigned uid = 0;
+    unsigned gid = 0;
+    unsigned mode = 0;  // permission bits
+    std::string owner;  // "" when the user has no name
+    std::string group;  // "" when the group has no name
+};
+
+// The EACCES/EPERM advice for `device`; `ownership` null when it is unknown.
+std::string describeNoPermission(const std::string &device, const DeviceOwnership *ownership);
 
 } // namespace zumo
