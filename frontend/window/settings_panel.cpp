@@ -201,6 +201,7 @@ void SettingsPanel::showPortDevice()
     if (combo->findText(device) < 0)
         combo->addItem(device);
     combo->setCurrentText(device);
+    combo->lineEdit()->setCursorPosition(0); // a long by-id name shows its start
     // ZUMO_COM<n> of the environment wins; the control shows it, unchangeable.
     const bool fromEnvironment = m_portDevices.setByEnvironment(port);
     combo->setEnabled(!fromEnvironment);

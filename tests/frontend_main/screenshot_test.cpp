@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
     ASSERT_EQ(form.lblProgPath->text(), home);
     form.lblProgPath->setText(QLatin1String(kShownProgramDir));
     form.ComboDevice->setEditText(QLatin1String(kShownDevice));
+    form.ComboDevice->lineEdit()->setCursorPosition(0);
     QCoreApplication::processEvents();
     const QPixmap slovenian = form.grab();
     form.mnuCRO->trigger();
