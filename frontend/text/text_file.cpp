@@ -16,10 +16,15 @@ constexpr qsizetype kChunk = 16 * 1024;
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-void chopLineEnd(QByteArray &line)
+// A whole line without its CR: kept, or dropped when it is over the cap.
+LineReader::Next finished(QByteArray &line, bool skipped)
 {
     if (line.endsWith('\r'))
         line.chop(1);
+    if (!skipped && line.size() <= kLineCap)
+        return LineReader::Next::Line;
+    line.clear();
+    return LineReader::Next::TooLong;
 }
 
 } // namespace
@@ -84,29 +89,22 @@ LineReader::Next LineReader::next(QByteArray &line, QString &error)
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', m_start);
         if (end >= 0) {
-            if (skipping || end - m_start > kLineCap) {
-                m_start = end + 1;
-                return Next::TooLong;
-            }
-            line = m_buffer.mid(m_start, end - m_start);
+            line = skipping ? QByteArray() : m_buffer.mid(m_start, end - m_start);
             m_start = end + 1;
-            chopLineEnd(line);
-            return Next::Line;
+            return finished(line, skipping);
         }
-        if (m_buffer.size() - m_start > kLineCap) {
+        // The cap and a CR that may end the line.
+        if (m_buffer.size() - m_start > kLineCap + 1) {
             skipping = true;
             m_buffer.clear();
             m_start = 0;
         }
         if (m_atEnd) {
-            if (skipping)
-                return Next::TooLong;
-            if (m_start >= m_buffer.size())
+            if (!skipping && m_start >= m_buffer.size())
                 return Next::End;
-            line = m_buffer.mid(m_start);
+            line = skipping ? QByteArray() : m_buffer.mid(m_start);
             m_start = m_buffer.size();
-            chopLineEnd(line);
-            return Next::Line;
+            return finished(line, skipping);
         }
         if (!fill(error))
             return Next::Failed;
