@@ -427,8 +427,9 @@ void Runs::noteReceived(const QString &path, int code)
     if (code != 0)
         return;
     // The file on disk: the list's name, or the terminal's for "(file)".
-    const QString name = path.endsWith(QLatin1String("(file)")) ? QFileInfo(state.reportedName.trimmed()).fileName()
-                                                                 : QFileInfo(path).fileName();
+    const QString name = path.endsWith(QLatin1String("(file)"), Qt::CaseInsensitive)
+                             ? QFileInfo(state.reportedName.trimmed()).fileName()
+                             : QFileInfo(path).fileName();
     if (name.isEmpty())
         return;
     const QString written = QFileInfo(QFileInfo(path).absolutePath() + u'/' + name).absoluteFilePath();

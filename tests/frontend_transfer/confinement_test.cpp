@@ -121,6 +121,22 @@ TEST_P(CopyRoot, TargetIsAcceptedOnlyInsideARoot)
 INSTANTIATE_TEST_SUITE_P(IdHas, CopyRoot, ::testing::ValuesIn(kCopyRootCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// A file received under the name the terminal announced ("(file)") is one
+// of this run's files and may be copied.
+TEST_F(TransferTest, FileReceivedUnderTheTerminalsNameIsCopied)
+{
+    const fs::path sent = terminalDir() / "SENT.DAT";
+    writeFile(sent, "ORDERS.DAT\r\nKAM\r\n");
+    writeFile(home() / "tmp.NOT", "(file);\r\nID.HAS;\r\n");
+    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "20", "--name", "ORDERS.DAT",
+                                          "--transfers", "2", "--timeout", "10"});
+    TransferForm form;
+    EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1) << log();
+    EXPECT_EQ(readFile(home() / "KAM" / "ORDERS.DAT"), readFile(home() / "ORDERS.DAT"));
+}
+
 // --- field lengths from a ".FLD" file ------------------------------------------------
 
 struct FieldCase {
