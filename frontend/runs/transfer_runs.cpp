@@ -447,8 +447,9 @@ QString Runs::copyTarget(const QString &target)
     QString path = hasDrive(target) ? target : state.workDirReceive + target;
     if (!QDir::isAbsolutePath(path))
         path = QDir::currentPath() + u'/' + path;
-    const QStringList roots =
-        copyRoots(state.workDirReceive, options.copyRoots, qEnvironmentVariable("DALVEX_COPY_ROOTS"));
+    // A receiving directory typed with a drive is relative to the current one.
+    const QStringList roots = copyRoots(QDir::current().absoluteFilePath(state.workDirReceive), options.copyRoots,
+                                        qEnvironmentVariable("DALVEX_COPY_ROOTS"));
     RootedPath placed;
     QString why;
     switch (placeUnderRoot(roots, path, placed)) {
