@@ -27,7 +27,9 @@ const char kUsage[] =
     "\n"
     "Environment: DALVEX_HOME (program directory), DALVEX_BATCH=1 (no message\n"
     "boxes, prompts read from standard input, one line per transfer result on\n"
-    "standard error), ZUMO_COM<n> (device of port n). Without DISPLAY or\n"
+    "standard error), ZUMO_COM<n> (device of port n), DALVEX_COPY_ROOTS (more\n"
+    "copy roots for ID.HAS, \":\" between paths), DALVEX_PROGRAM_WAIT (longest wait\n"
+    "for a cycle's program, seconds, default 1800). Without DISPLAY or\n"
     "WAYLAND_DISPLAY such runs draw off screen.\n"
     "Exit status: 0 normal, 1 a message or a failed transfer, 2 another copy runs\n"
     "(only one copy runs at a time unless the settings allow several).\n";
