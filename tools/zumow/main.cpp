@@ -11,7 +11,9 @@
 #include "settings.h"
 #include "zumow32d.h"
 
+#if !defined(_WIN32)
 #include "zumo/port_failure.h"
+#endif
 #include "zumo/version.h"
 
 #include <cstdio>
@@ -112,10 +114,17 @@ int main(int argc, char **argv)
     char result[100] = {};
     const int code = ExecZumo(nullptr, options.c_str(), result);
     ZumoRunReport report{};
-    GetZumoRunReport(&report, sizeof report);
     std::string portError;
+#if defined(_WIN32)
+    // The Windows engine exports only its three entries: the report holds
+    // the result alone, and a port failure is told by its code.
+    report.result = code;
+    (void)portNumberOf;
+#else
+    GetZumoRunReport(&report, sizeof report);
     if (code == zumo::engine::Er_COMOPEN)
         portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
+#endif
 
     const char *name = zumo::engine::resultName(code);
     if (json)
