@@ -9,6 +9,7 @@
 #include <string>
 
 #undef rename
+#undef fstat
 
 namespace {
 
@@ -56,7 +57,41 @@ int openShared(const std::string &path, DWORD access, DWORD disposition, int fla
     return fd;
 }
 
+void setIdentity(HANDLE h, struct stat *st)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info))
+        return;
+    // st_ino is 16 bits here: the rest of the index goes into st_dev.
+    st->st_ino = static_cast<_ino_t>(info.nFileIndexLow & 0xFFFF);
+    st->st_dev = static_cast<_dev_t>(info.dwVolumeSerialNumber ^ (info.nFileIndexLow >> 16) ^
+                                     (info.nFileIndexHigh << 16) ^ (info.nFileIndexHigh >> 16));
+}
+
 } // namespace
+
+int zumo_fstat(int fd, struct stat *st)
+{
+    if (::fstat(fd, st) != 0)
+        return -1;
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h != INVALID_HANDLE_VALUE)
+        setIdentity(h, st);
+    return 0;
+}
+
+int lstat(const char *path, struct stat *st)
+{
+    if (::stat(path, st) != 0)
+        return -1;
+    const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        setIdentity(h, st);
+        CloseHandle(h);
+    }
+    return 0;
+}
 
 int mkostemp(char *pattern, int flags)
 {
@@ -97,7 +132,7 @@ int dirfd(DIR *dir)
 
 int fstatat(int dirFd, const char *name, struct stat *st, int)
 {
-    return ::stat(pathIn(dirFd, name).c_str(), st);
+    return lstat(pathIn(dirFd, name).c_str(), st);
 }
 
 int openat(int dirFd, const char *name, int flags, ...)

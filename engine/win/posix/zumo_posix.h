@@ -51,8 +51,14 @@ inline ssize_t read(int fd, void *bytes, std::size_t count)
 inline mode_t zumo_umask(mode_t mask) { return static_cast<mode_t>(::_umask(mask)); }
 #define umask zumo_umask
 
-// Windows files have no symbolic links the core could meet: lstat is stat.
-inline int lstat(const char *path, struct stat *st) { return ::stat(path, st); }
+// The runtime's stat gives no file identity (st_ino 0, st_dev the drive or
+// the descriptor): these fill st_dev and st_ino from the volume and the
+// file index, alike by name and by descriptor, so two of them tell whether
+// a name still holds an open file. Windows files have no symbolic links the
+// core could meet: lstat is stat.
+int zumo_fstat(int fd, struct stat *st);
+int lstat(const char *path, struct stat *st);
+#define fstat zumo_fstat
 inline int getc_unlocked(FILE *file) { return _fgetc_nolock(file); }
 inline int fsync(int fd) { return ::_commit(fd); }
 // Windows files carry no POSIX mode bits worth copying.
