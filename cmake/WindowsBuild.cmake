@@ -9,8 +9,8 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 include_directories(BEFORE ${PROJECT_SOURCE_DIR}/engine/win/posix)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include$<SEMICOLON>${PROJECT_SOURCE_DIR}/engine/win/posix/zumo_posix.h>)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 _POSIX_THREAD_SAFE_FUNCTIONS)
-# No MinGW runtime DLLs to ship beside the programs.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# No MinGW runtime DLLs to ship beside the programs, and no symbols in them.
+add_link_options(-static -static-libgcc -static-libstdc++ -s)
 
 add_subdirectory(common)
 target_sources(zumo_common PRIVATE ${PROJECT_SOURCE_DIR}/engine/win/posix/posix_compat.cpp)
