@@ -170,17 +170,21 @@ void WinLink::waitReadable(std::chrono::milliseconds most)
     const DWORD ms = static_cast<DWORD>(std::min<long long>(most.count(), 60000));
     std::uint8_t byte = 0;
     DWORD got = 0;
+    const ULONGLONG started = GetTickCount64();
     if (!s.setReadTimeout(ms) || !ReadFile(s.handle, &byte, 1, &got, nullptr)) {
         s.noteFailure(GetLastError());
-        if (s.gone)
-            return;
-        Sleep(ms); // a port that fails to wait must not make its caller spin
-        return;
+        got = 0;
     }
     if (got == 1) {
         s.taken.assign(1, byte);
         s.next = 0;
+        return;
     }
+    // A port that fails, or gives nothing before its time-out (a device
+    // whose other end closed), must not make its caller spin.
+    const ULONGLONG spent = GetTickCount64() - started;
+    if (!s.gone && spent < ms)
+        Sleep(static_cast<DWORD>(ms - spent));
 }
 
 int WinLink::writeBlock(std::span<const std::uint8_t> bytes)
