@@ -20,7 +20,8 @@
 // emulated port) may refuse that: the write then goes ahead.
 //
 // When the driver reports the device itself gone (unplugged, driver
-// removed) the link remembers it, raises the run's abort code so the
+// removed, not ready: what a port whose other end hung up reports) the
+// link remembers it, raises the run's abort code so the
 // protocol stops at its next wait, and reads and writes fail from then on.
 #pragma once
 

@@ -32,6 +32,7 @@ start_terminal() {
   rm -f "$link"
   "$NORVISIM" --link "$link" --trace "$work/trace.txt" "$@" >"$work/norvisim.out" 2>&1 &
   sim_pid=$!
+  disown "$sim_pid"
   for _ in $(seq 100); do
     grep -q '^ready' "$work/norvisim.out" 2>/dev/null && return 0
     kill -0 "$sim_pid" 2>/dev/null || break
@@ -121,6 +122,20 @@ silent-terminal)
 port-zero)
   on_windows zumow.exe +p0 +V0 +R X.TXT
   expect_status 75
+  ;;
+port-lost)
+  # The terminal's end of the line goes away mid-transfer (its process is
+  # killed, the pseudo-terminal hangs up): the run ends with Er_PORTLOST,
+  # not with the time-out it would reach 30 s later.
+  make_data "$work/STOCK.TXT" 400
+  start_terminal --receive "$work/terminal" --reply-delay 50
+  (for _ in $(seq 300); do
+     grep -q '^rx DATA 0000 3$' "$work/trace.txt" 2>/dev/null && break
+     sleep 0.1
+   done
+   kill -9 "$sim_pid") &
+  on_windows zumow.exe +p1 +L30 +V0 +F5,12,3 STOCK.TXT
+  expect_status 56
   ;;
 version)
   on_windows zumo_caller.exe version
