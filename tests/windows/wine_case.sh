@@ -113,6 +113,27 @@ receive-9600 | receive-115200)
   cmp "$work/terminal/LIST.TXT" "$work/LIST.TXT" || fail "the received file differs"
   [[ -f $work/LIST.FLD ]] || fail "no LIST.FLD beside the received file"
   ;;
+receive-replace | receive-append)
+  # An older file of that name is replaced whole, or kept with the new
+  # records after it (+A); either way through a temporary beside it, and
+  # the leftover temporary of a killed run is swept away.
+  make_data "$work/terminal/LIST.TXT" 30
+  make_data "$work/LIST.TXT" 2
+  cp "$work/LIST.TXT" "$work/old.txt"
+  printf 'stale' >"$work/.zumo-k1ll3d"
+  start_terminal --send "$work/terminal/LIST.TXT" --fields 5,12,3
+  append=()
+  [[ $case_name == receive-append ]] && append=(+A)
+  on_windows zumow.exe +p1 +V0 "${append[@]}" +R "(file)"
+  expect_status 0
+  if [[ $case_name == receive-append ]]; then
+    cat "$work/old.txt" "$work/terminal/LIST.TXT" | cmp - "$work/LIST.TXT" || fail "not the old records and the new"
+  else
+    cmp "$work/terminal/LIST.TXT" "$work/LIST.TXT" || fail "the received file differs"
+  fi
+  leftovers=$(cd "$work" && ls -A | grep '^\.zumo-' || true)
+  [[ -z $leftovers ]] || fail "left behind: $leftovers"
+  ;;
 silent-terminal)
   make_data "$work/STOCK.TXT" 3
   start_terminal --receive "$work/terminal" --silent
