@@ -60,6 +60,11 @@ expect() { # KEY VALUE
   [[ $got == "$2" ]] || fail "$1 is '$got', expected '$2' (output: $(tr '\n' ' ' <"$work/out.txt"))"
 }
 
+near() { # A B: within 30 pixels of each other
+  local d=$(($1 - $2))
+  ((d >= -30 && d <= 30))
+}
+
 expect_status() {
   [[ $status -eq $1 ]] || fail "status $status, expected $1; out: $(cat "$work/out.txt"); err: $(tail -5 "$work/err.txt")"
 }
@@ -201,6 +206,11 @@ counter-dialog-abort)
   expect_status 0
   expect dialog found
   expect dialog-visible 1
+  expect dialog-owner caller
+  # At its template place near the owner; Wine measures it from the
+  # owner's frame rather than its client area, so allow for the frame.
+  near "$(value dialog-left)" "$(value template-left)" || fail "left edge $(value dialog-left), template $(value template-left)"
+  near "$(value dialog-top)" "$(value template-top)" || fail "top edge $(value dialog-top), template $(value template-top)"
   expect caption "Pr. na  TERMIN."
   expect file-name STOCK.TXT
   expect abort-button Abort
@@ -208,12 +218,25 @@ counter-dialog-abort)
   expect code 90
   expect dialog-after gone
   ;;
+dialog-off-screen)
+  # X and Y place the window on the screen, even partly off it.
+  make_data "$work/STOCK.TXT" 400
+  start_terminal --receive "$work/terminal" --reply-delay 50
+  on_windows zumo_caller.exe click-abort 1500 "none.bmp" +p1 +V1 +X-20 +Y0 +F5,12,3 STOCK.TXT
+  expect_status 0
+  expect dialog found
+  expect dialog-left -20
+  expect dialog-top 0
+  expect code 90
+  ;;
 bar-dialog-abort)
   make_data "$work/STOCK.TXT" 400
   start_terminal --receive "$work/terminal" --reply-delay 50
-  on_windows zumo_caller.exe click-abort 2000 "bar.bmp" +p1 +V2 +F5,12,3 STOCK.TXT
+  on_windows zumo_caller.exe click-abort 2000 "bar.bmp" +p1 +V2 +X30 +Y150 +F5,12,3 STOCK.TXT
   expect_status 0
   expect dialog found
+  expect dialog-left 30
+  expect dialog-top 150
   expect caption "Pr. na  TERMIN."
   expect screenshot saved
   [[ -s $work/bar.bmp ]] || fail "no screenshot"

@@ -36,6 +36,7 @@ constexpr UINT_PTR kActionTimer = 7;
 std::string g_mode;
 std::string g_innerOptions;
 std::string g_shotPath;
+HWND g_owner = nullptr;
 
 void say(const char *key, const std::string &value)
 {
@@ -141,6 +142,19 @@ void describeAndClick()
     if (dialog == nullptr)
         return;
     say("dialog-visible", IsWindowVisible(dialog) ? 1 : 0);
+    RECT place{};
+    GetWindowRect(dialog, &place);
+    say("dialog-left", place.left);
+    say("dialog-top", place.top);
+    say("dialog-owner", GetWindow(dialog, GW_OWNER) == g_owner ? "caller" : "other");
+    // Where its template puts it: 24, 24 dialog units from the owner's
+    // client area, in the dialog's own font.
+    RECT units{24, 24, 0, 0};
+    MapDialogRect(dialog, &units);
+    POINT templatePlace{units.left, units.top};
+    ClientToScreen(g_owner, &templatePlace);
+    say("template-left", templatePlace.x);
+    say("template-top", templatePlace.y);
     say("caption", textOf(dialog));
     say("file-name", textOf(GetDlgItem(dialog, 1030)));
     HWND counter = GetDlgItem(dialog, 1029);
@@ -240,6 +254,7 @@ int main(int argc, char **argv)
     }
     const std::string options = joined(argv + next, argv + argc);
     HWND owner = makeOwner();
+    g_owner = owner;
     if (delay > 0)
         SetTimer(owner, kActionTimer, delay, nullptr);
     char result[64] = "UNTOUCHED";
