@@ -163,6 +163,11 @@ port-lost)
   on_windows zumow.exe +p1 +L30 +V0 +F5,12,3 STOCK.TXT
   expect_status 56
   ;;
+posix-calls)
+  on_windows zumo_windows_unit.exe .
+  expect_status 0
+  grep -q '^checks=[1-9][0-9]* failed=0$' "$work/out.txt" || fail "$(cat "$work/out.txt")"
+  ;;
 version)
   on_windows zumo_caller.exe version
   expect_status 0
