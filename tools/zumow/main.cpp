@@ -29,8 +29,12 @@ const char kUsage[] =
     "usage: zumow [--json] [OPTION]... FILE (+R|-R)\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
+#if defined(_WIN32)
+    "  +pN        serial port N, 0 to 99: COMN (port 0 never opens)\n"
+#else
     "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
     "             /dev/ttyS<N-1>; port 0 never opens)\n"
+#endif
     "  +bRATE     line speed (300 ... 256000), default 9600\n"
     "  +R / -R    receive from the terminal / send to it (default)\n"
     "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
@@ -44,8 +48,12 @@ const char kUsage[] =
     "  --json     (first) print the run's report as one JSON object instead\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
+#if defined(_WIN32)
+    "status is the result code (0 success).\n"
+#else
     "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
     "the transfer.\n"
+#endif
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(const std::vector<const char *> &args)
