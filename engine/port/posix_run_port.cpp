@@ -1,0 +1,25 @@
+// The run's port on Linux: the termios link and the dlopen'ed adapter.
+#include "run_port.h"
+
+#include "ir_adapter.h"
+#include "termios_link.h"
+
+namespace zumo::port {
+
+int openRunPort(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &, RunPort &out)
+{
+    std::unique_ptr<TermiosLink> link;
+    const int code = openPort(settings, link, &out.openError);
+    out.device = devicePathForPort(settings.portNumber);
+    out.link = std::move(link);
+    return code;
+}
+
+int initRunInfrared(const std::string &library, RunPort &port)
+{
+    return initInfraredAdapter(library, static_cast<TermiosLink &>(*port.link).fd());
+}
+
+bool portWentAway(const RunPort &) { return false; }
+
+} // namespace zumo::port

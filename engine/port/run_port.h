@@ -1,0 +1,36 @@
+// The serial port of one run, opened by the platform's own link.
+//
+//   openRunPort()       opens and configures port n of the run's settings:
+//                       0, 75 or 9. `out.device` names what port n means
+//                       here (a device path, or "COMn"), `out.openError` the
+//                       system's error number of a failed open (else 0).
+//   initRunInfrared()   lets the adapter library of option I set the adapter
+//                       up on the open port: 0, 80, 81 or 82.
+//   portWentAway()      true once the device reported itself gone (unplugged,
+//                       driver removed) while the run used it; the run then
+//                       ends with Er_PORTLOST rather than a time-out.
+// `abortCode` is the run's: a link that loses its device raises it, so the
+// protocol stops at its next wait instead of waiting out its time-outs.
+#pragma once
+
+#include "../link.h"
+#include "../settings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zumo::port {
+
+struct RunPort {
+    std::unique_ptr<Link> link;
+    std::string device;
+    int openError = 0;
+};
+
+int openRunPort(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, RunPort &out);
+int initRunInfrared(const std::string &library, RunPort &port);
+bool portWentAway(const RunPort &port);
+
+} // namespace zumo::port
