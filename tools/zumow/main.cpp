@@ -116,6 +116,8 @@ int main(int argc, char **argv)
     std::string portError;
     if (code == zumo::engine::Er_COMOPEN)
         portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
+    else if (code == zumo::engine::Er_PORTLOST)
+        portError = zumo::describeLostPort(report.port_device);
 
     const char *name = zumo::engine::resultName(code);
     if (json)
