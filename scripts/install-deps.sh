@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   lrzsz socat python3
   scdoc dpkg-dev file man-db lintian
+  qemu-system-x86 busybox-static kmod
 )
 
 missing=()
