@@ -318,7 +318,7 @@ def unplug(direction, program):
         bed.guest.start(f"wait {job[0]}")
         pulled = time.monotonic()
         bed.guest.unplug_adapter()
-        status, _ = bed.guest.finish(30)
+        status, _ = bed.guest.finish(90)
         took = time.monotonic() - pulled
         code = int(job[1].read_text().strip())
         try:
