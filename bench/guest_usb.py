@@ -33,7 +33,7 @@ sys.path.insert(0, str(HERE.parent / "tests" / "driver"))
 from bench import Peers, make_file  # noqa: E402
 from guest_vm import Guest  # noqa: E402
 
-SIZES = (20, 400)
+SIZES = (100, 2000)
 SPEED = 115200
 LATENCY_TIMER = "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer"
 # Sets (1) or clears (0) ASYNC_LOW_LATENCY on a port: TIOCGSERIAL, flags
