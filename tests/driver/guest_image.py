@@ -35,9 +35,15 @@ def fail(text):
     sys.exit(1)
 
 
+# depmod lives in sbin, which a user's PATH may lack.
+TOOL_PATH = os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"])
+
+
 def need_tool(name, package):
-    if shutil.which(name) is None:
+    found = shutil.which(name, path=TOOL_PATH)
+    if found is None:
         fail(f"{name} is missing: install the Debian package {package} (scripts/install-deps.sh does)")
+    return found
 
 
 def run(args, cwd=None):
@@ -78,7 +84,7 @@ def module_order(tree, release, wanted):
     """Module files, each after everything it depends on."""
     moddir = tree / "lib" / "modules" / release
     if not (moddir / "modules.dep").exists():
-        run(["depmod", "-b", str(tree), release])
+        run([need_tool("depmod", "kmod"), "-b", str(tree), release])
     deps = {}
     for line in (moddir / "modules.dep").read_text().splitlines():
         path, _, rest = line.partition(":")
