@@ -100,7 +100,9 @@ class Guest:
         self.log.write("qemu: " + " ".join(args) + "\n")
         self.log.flush()
         self.console = b""
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log)
+        self.stderr_path = self.work_dir / f"qemu-{accel}.stderr"
+        with open(self.stderr_path, "wb") as stderr:
+            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr)
         os.set_blocking(self.proc.stdout.fileno(), False)
         self._read_until(lambda: b"@@READY\n" in self.console, seconds, "the guest's ready line")
         failures = re.findall(rb"@@FAIL [^\n]*", self.console)
@@ -135,8 +137,9 @@ class Guest:
             if left <= 0:
                 raise BedError(f"no {what} within {seconds} s; console: {self.console[-2000:]!r}")
             if self.proc.poll() is not None:
-                raise BedError(f"QEMU ended ({self.proc.returncode}) before {what}; console: "
-                               f"{self.console[-2000:]!r}")
+                said = self.stderr_path.read_text(errors="replace").strip()[-2000:]
+                raise BedError(f"QEMU ended ({self.proc.returncode}) before {what}: {said or 'no message'}; "
+                               f"console: {self.console[-2000:]!r}")
             ready, _, _ = select.select([fd], [], [], min(left, 0.5))
             if ready:
                 chunk = os.read(fd, 65536)
