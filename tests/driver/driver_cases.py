@@ -329,6 +329,9 @@ def unplug(direction, program):
                 expect(report["timeouts"] == 0, f"the run waited out time-outs: {report}")
                 expect(LOST_TEXT in report.get("port_error", ""), f"report: {report}")
                 expect(report.get("port_device") == "/dev/ttyUSB0", f"report: {report}")
+                err = (d / "err.txt").read_text(errors="replace")
+                expect("zumow: Er_PORTLOST (56)" in err and f"zumow: /dev/ttyUSB0: {LOST_TEXT}" in err,
+                       f"zumow said: {err}")
                 received = d / "pc"
             else:
                 expect(code == 1, f"Dalvex ended with {code}, not 1")
