@@ -74,7 +74,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         return code;
 
     port::RunPort port;
-    code = port::openRunPort(settings, abortCode(), port);
+    code = port::openRunPort(settings, port);
     reportPort(port.device, port.openError);
     trace("port %u (%s) at %u: %d (error %d)", settings.portNumber, port.device.c_str(), settings.baudRate,
           code, port.openError);
@@ -107,8 +107,6 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
             ~TallyDone() { reportTallyDone(); }
         } tallyDone;
         code = settings.receive ? protocol::upload(ctx) : protocol::download(ctx);
-        if (code != 0 && port::portWentAway(port))
-            code = Er_PORTLOST;
         reportSettings(settings); // a received file takes the name the terminal gave
         std::this_thread::sleep_for(kAfterProtocol);
     }

@@ -6,7 +6,7 @@
 
 namespace zumo::port {
 
-int openRunPort(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &, RunPort &out)
+int openRunPort(const engine::TransferSettings &settings, RunPort &out)
 {
     std::unique_ptr<TermiosLink> link;
     const int code = openPort(settings, link, &out.openError);
@@ -20,6 +20,5 @@ int initRunInfrared(const std::string &library, RunPort &port)
     return initInfraredAdapter(library, static_cast<TermiosLink &>(*port.link).fd());
 }
 
-bool portWentAway(const RunPort &) { return false; }
 
 } // namespace zumo::port

@@ -6,17 +6,13 @@
 //                       system's error number of a failed open (else 0).
 //   initRunInfrared()   lets the adapter library of option I set the adapter
 //                       up on the open port: 0, 80, 81 or 82.
-//   portWentAway()      true once the device reported itself gone (unplugged,
-//                       driver removed) while the run used it; the run then
-//                       ends with Er_PORTLOST rather than a time-out.
-// `abortCode` is the run's: a link that loses its device raises it, so the
-// protocol stops at its next wait instead of waiting out its time-outs.
+// A link that loses its device says so through Link::portLost(); the
+// protocol then ends the run with Er_PORTLOST at its next wait.
 #pragma once
 
 #include "../link.h"
 #include "../settings.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,8 +25,7 @@ struct RunPort {
     int openError = 0;
 };
 
-int openRunPort(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, RunPort &out);
+int openRunPort(const engine::TransferSettings &settings, RunPort &out);
 int initRunInfrared(const std::string &library, RunPort &port);
-bool portWentAway(const RunPort &port);
 
 } // namespace zumo::port

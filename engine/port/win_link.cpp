@@ -44,7 +44,6 @@ std::string comPortName(unsigned portNumber) { return "COM" + std::to_string(por
 
 struct WinLink::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    std::atomic<std::uint8_t> *abortCode = nullptr;
     std::vector<std::uint8_t> taken; // read from the driver, not yet handed out
     std::size_t next = 0;
     DWORD lineErrors = 0;
@@ -59,7 +58,6 @@ struct WinLink::State {
         if (gone || !detail::isDeviceGoneError(error))
             return;
         gone = true;
-        abortCode->store(engine::Er_ABORT);
     }
 
     // 0 when the driver holds nothing (or the port failed).
@@ -122,7 +120,7 @@ WinLink::~WinLink()
 
 void *WinLink::handle() const { return m_state->handle; }
 
-bool WinLink::deviceGone() const { return m_state->gone; }
+bool WinLink::portLost() const { return m_state->gone; }
 
 int WinLink::bytesWaiting()
 {
@@ -228,7 +226,7 @@ void WinLink::discardOutputIfClearToSend()
         PurgeComm(s.handle, PURGE_TXCLEAR);
 }
 
-int openWinLink(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode,
+int openWinLink(const engine::TransferSettings &settings,
                 std::unique_ptr<WinLink> &out, unsigned long *openError)
 {
     out.reset();
@@ -246,7 +244,6 @@ int openWinLink(const engine::TransferSettings &settings, std::atomic<std::uint8
     }
     auto state = std::make_unique<WinLink::State>();
     state->handle = h;
-    state->abortCode = &abortCode;
     std::unique_ptr<WinLink> link(new WinLink(std::move(state)));
 
     SetupComm(h, kInputQueue, kOutputQueue);

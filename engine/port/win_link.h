@@ -21,14 +21,13 @@
 //
 // When the driver reports the device itself gone (unplugged, driver
 // removed, not ready: what a port whose other end hung up reports) the
-// link remembers it, raises the run's abort code so the
-// protocol stops at its next wait, and reads and writes fail from then on.
+// link remembers it: portLost() says so, the protocol ends the run at its
+// next wait, and reads and writes fail from then on.
 #pragma once
 
 #include "../link.h"
 #include "../settings.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +38,7 @@ namespace zumo::port {
 std::string comPortName(unsigned portNumber);
 
 class WinLink;
-int openWinLink(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode,
+int openWinLink(const engine::TransferSettings &settings,
                 std::unique_ptr<WinLink> &out, unsigned long *openError);
 
 class WinLink final : public Link {
@@ -57,12 +56,12 @@ public:
 
     // The open handle, as a HANDLE in a void* (for the infrared adapter).
     void *handle() const;
-    bool deviceGone() const;
+    bool portLost() const override;
 
     struct State; // the handle, the bytes taken and not yet handed out
 private:
     explicit WinLink(std::unique_ptr<State> state);
-    friend int openWinLink(const engine::TransferSettings &, std::atomic<std::uint8_t> &,
+    friend int openWinLink(const engine::TransferSettings &,
                            std::unique_ptr<WinLink> &, unsigned long *);
     std::unique_ptr<State> m_state;
 };

@@ -9,11 +9,11 @@
 
 namespace zumo::port {
 
-int openRunPort(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, RunPort &out)
+int openRunPort(const engine::TransferSettings &settings, RunPort &out)
 {
     std::unique_ptr<WinLink> link;
     unsigned long error = 0;
-    const int code = openWinLink(settings, abortCode, link, &error);
+    const int code = openWinLink(settings, link, &error);
     out.device = comPortName(settings.portNumber);
     out.openError = static_cast<int>(error);
     out.link = std::move(link);
@@ -47,11 +47,6 @@ int initRunInfrared(const std::string &library, RunPort &port)
     if (answer == 0)
         return engine::Er_NOERROR;
     return answer == -2 ? engine::Er_IRSPEED : engine::Er_IRINIT;
-}
-
-bool portWentAway(const RunPort &port)
-{
-    return port.link && static_cast<const WinLink &>(*port.link).deviceGone();
 }
 
 } // namespace zumo::port

@@ -300,6 +300,10 @@ int step(UploadRun &run, const LinkEvent &event)
         ctx.link.discardOutputIfClearToSend();
         acknowledge(run, EOT, S::UQUIT);
         return engine::Er_ABORT;
+    case LinkEvent::Kind::PortLost:
+        // No EOT: nothing can be sent any more. The records are dropped.
+        run.us = S::UQUIT;
+        return engine::Er_PORTLOST;
     case LinkEvent::Kind::Expired:
         if (ctx.settings.timeoutSeconds == 0 && waitsForEnquiry(run.us)) {
             // No limit for the first contact: the flag may still be set from

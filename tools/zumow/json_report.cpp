@@ -103,7 +103,7 @@ std::string jsonReport(const ZumoRunReport &report, const std::string &portError
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", report.seconds);
     out += ",\"seconds\":" + std::string(seconds);
-    if (report.result == zumo::engine::Er_COMOPEN) {
+    if (report.result == zumo::engine::Er_COMOPEN || report.result == zumo::engine::Er_PORTLOST) {
         out += ",\"port_device\":" + jsonString(report.port_device);
         out += ",\"port_error\":" + jsonString(portError);
     }

@@ -132,6 +132,8 @@ int main(int argc, char **argv)
     GetZumoRunReport(&report, sizeof report);
     if (code == zumo::engine::Er_COMOPEN)
         portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
+    else if (code == zumo::engine::Er_PORTLOST)
+        portError = zumo::describeLostPort(report.port_device);
 #endif
 
     const char *name = zumo::engine::resultName(code);

@@ -17,4 +17,8 @@ namespace zumo {
 
 std::string describePortFailure(unsigned port, const std::string &device, int err);
 
+// What to tell when the port went away during a run (result 56): the
+// device named when known, and where to look.
+std::string describeLostPort(const std::string &device);
+
 } // namespace zumo
