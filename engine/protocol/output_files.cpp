@@ -172,11 +172,15 @@ int syncDescriptor(int fd)
 // that, so it must not turn a delivered file into a reported failure.
 void syncDirectory(const std::string &directory)
 {
+#ifdef O_DIRECTORY
     const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
+#else
+    (void)directory; // Windows: the replacing rename itself writes through
+#endif
 }
 
 mode_t modeFor(const std::string &path)
