@@ -1,4 +1,4 @@
-// The engine's four exported entries; nothing else leaves the library.
+// The engine's exported entries (three on Windows); nothing else leaves the library.
 #include "zumow32d.h"
 
 #include "abort_code.h"
@@ -22,7 +22,7 @@ std::int32_t busyAnswer() { return runReceives().load() ? Er_RECEIVING : Er_SEND
 
 } // namespace
 
-extern "C" ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *result)
+extern "C" ZUMO_API int32_t ZUMO_CALL ExecZumo(void *owner, const char *options, char *result)
 {
     bool expected = false;
     if (!g_busy.compare_exchange_strong(expected, true))
@@ -38,12 +38,13 @@ extern "C" ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *res
     return code;
 }
 
-extern "C" ZUMO_API int32_t AbortZumo(void)
+extern "C" ZUMO_API int32_t ZUMO_CALL AbortZumo(void)
 {
     abortCode().store(Er_ABORT);
     return g_busy.load() ? busyAnswer() : Er_NOERROR;
 }
 
+#if !defined(_WIN32)
 namespace {
 
 template <std::size_t N> void copyText(char (&to)[N], const std::string &from)
@@ -82,8 +83,9 @@ extern "C" ZUMO_API int32_t GetZumoRunReport(ZumoRunReport *report, uint32_t siz
     std::memcpy(report, &out, size < sizeof out ? size : sizeof out);
     return 0;
 }
+#endif
 
-extern "C" ZUMO_API char *GetZumoDllVersion(char *buffer)
+extern "C" ZUMO_API char *ZUMO_CALL GetZumoDllVersion(char *buffer)
 {
     if (buffer != nullptr)
         std::memcpy(buffer, ZUMO_ENGINE_VERSION, sizeof ZUMO_ENGINE_VERSION);

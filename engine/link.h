@@ -24,6 +24,10 @@
 //                   Sleeps until a byte can be read or `most` has passed,
 //                   whichever is first; may return early on a signal. This is
 //                   what lets every wait of the engine idle without spinning.
+//   portLost()      True once the port itself has gone away (a USB adapter
+//                   pulled, the line hung up): nothing will pass on it
+//                   again in this run. Never blocks; stays true. A link
+//                   that cannot lose its port keeps the default, false.
 #pragma once
 
 #include <chrono>
@@ -43,6 +47,7 @@ public:
     virtual void discardInput() = 0;
     virtual void discardOutputIfClearToSend() = 0;
     virtual void waitReadable(std::chrono::milliseconds most) = 0;
+    virtual bool portLost() const { return false; }
 };
 
 } // namespace zumo::port

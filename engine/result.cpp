@@ -28,6 +28,7 @@ bool describe(Result code, Entry &out)
     case Er_RCVNAK: out = {"Er_RCVNAK", "receiving: the same block was refused ten times"}; return true;
     case Er_SNDNAK: out = {"Er_SNDNAK", "sending: the terminal refused the same block ten times"}; return true;
     case Er_EOT: out = {"Er_EOT", "sending: the terminal ended the link"}; return true;
+    case Er_PORTLOST: out = {"Er_PORTLOST", "the serial port went away during the transfer"}; return true;
     case Er_SENDING: out = {"Er_SENDING", "a sending transfer is already running"}; return true;
     case Er_RECEIVING: out = {"Er_RECEIVING", "a receiving transfer is already running"}; return true;
     case Er_RCVHEADER: out = {"Er_RCVHEADER", "receiving: the terminal's header is malformed"}; return true;

@@ -26,6 +26,7 @@ enum Result : std::int32_t {
     Er_RCVNAK = 53,
     Er_SNDNAK = 54,
     Er_EOT = 55,
+    Er_PORTLOST = 56,
     Er_SENDING = 60,
     Er_RECEIVING = 61,
     Er_RCVHEADER = 70,

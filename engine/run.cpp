@@ -3,9 +3,9 @@
 #include "abort_code.h"
 #include "fault_reason.h"
 #include "options.h"
-#include "port/ir_adapter.h"
-#include "port/termios_link.h"
+#include "port/run_port.h"
 #include "progress/progress_window.h"
+#include "protocol/output_files.h"
 #include "protocol/receive_machine.h"
 #include "protocol/run_context.h"
 #include "protocol/send_machine.h"
@@ -15,12 +15,10 @@
 #include "trace.h"
 #include "transfer_timer.h"
 
-#include "zumo/port_failure.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <sys/statvfs.h>
 #include <thread>
 
 namespace zumo::engine {
@@ -28,14 +26,6 @@ namespace zumo::engine {
 namespace {
 
 constexpr std::chrono::milliseconds kAfterProtocol{100};
-
-std::uint64_t freeBytes(const std::string &directory)
-{
-    struct statvfs fs {};
-    if (statvfs(directory.empty() ? "." : directory.c_str(), &fs) != 0)
-        return 0;
-    return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-}
 
 // Lets the last bytes leave the port before it is closed: a few character
 // times at the run's speed, pumping the caller's events meanwhile.
@@ -90,19 +80,18 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     if (code != 0)
         return code;
 
-    std::unique_ptr<port::TermiosLink> link;
-    int openErrno = 0;
-    code = port::openPort(settings, link, &openErrno);
-    reportPort(port::devicePathForPort(settings.portNumber), openErrno);
+    port::RunPort port;
+    code = port::openRunPort(settings, port);
+    reportPort(port.device, port.openError);
+    trace("port %u (%s) at %u: %d (error %d)", settings.portNumber, port.device.c_str(), settings.baudRate,
+          code, port.openError);
     if (code != 0)
-        reportReason(describePortFailure(settings.portNumber, port::devicePathForPort(settings.portNumber), openErrno));
-    trace("port %u (%s) at %u: %d (errno %d)", settings.portNumber,
-          port::devicePathForPort(settings.portNumber).c_str(), settings.baudRate, code, openErrno);
+        reportReason(port::describeOpenFailure(settings, port));
     if (code != 0)
         return code;
 
     if (!settings.infraredLibrary.empty()) {
-        code = port::initInfraredAdapter(settings.infraredLibrary, link->fd());
+        code = port::initRunInfrared(settings.infraredLibrary, port);
         trace("infrared adapter %s: %d", settings.infraredLibrary.c_str(), code);
         if (code != 0)
             return code;
@@ -120,7 +109,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     if (abortCode().load() != 0) {
         code = abortCode().load();
     } else {
-        protocol::RunContext ctx{settings, *link, timer, *view, abortCode(), result, freeBytes};
+        protocol::RunContext ctx{settings, *port.link, timer, *view, abortCode(), result, protocol::freeSpaceOf};
         reportTallyLive(ctx.tally);
         // The tally dies with ctx: the report keeps its copy on every path.
         const struct TallyDone {

@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   lrzsz socat python3
   scdoc dpkg-dev file man-db lintian
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine wine64
+  qemu-system-x86 busybox-static kmod
 )
 
 missing=()

@@ -87,4 +87,10 @@ std::string describePortFailure(unsigned port, const std::string &device, int er
     }
 }
 
+std::string describeLostPort(const std::string &device)
+{
+    const std::string advice = "the serial device disappeared: check the cable or the USB adapter";
+    return device.empty() ? advice : device + ": " + advice;
+}
+
 } // namespace zumo

@@ -1,9 +1,9 @@
-/* The transfer engine's entries (libZumow32d.so).
+/* The transfer engine's entries (libZumow32d.so; Zumow32d.dll on Windows).
  *
  * ExecZumo      runs one whole transfer described by `options` over a serial
  *               port and returns its result code (0 success; see the result
  *               code table in the docs). `owner` is the caller's main window
- *               (a QWidget* as void*) or NULL; `result` receives the
+ *               (a QWidget* as void*; on Windows its HWND) or NULL; `result` receives the
  *               transferred file's 8.3 name (at least 13 bytes) and is left
  *               untouched when the run fails before the name is known.
  *               A call made while a run is in progress returns 60 (sending)
@@ -24,7 +24,12 @@
  *               `port_device` and `port_errno` once the port was tried).
  *               A call refused with 60 or 61
  *               leaves the running run's report alone. Call it from the
- *               thread that calls ExecZumo.
+ *               thread that calls ExecZumo. Not in the Windows DLL, which
+ *               exports exactly the three entries above.
+ *
+ * On Windows the entries are __stdcall (ZUMO_CALL): the 32-bit DLL exports
+ * them undecorated, so a caller binds them by plain name with
+ * GetProcAddress; on x86-64 there is only the one calling convention.
  */
 #ifndef ZUMOW32D_H
 #define ZUMOW32D_H
@@ -35,7 +40,17 @@
 extern "C" {
 #endif
 
+#if defined(_WIN32)
+#define ZUMO_CALL __stdcall
+#if defined(ZUMO_BUILDING_ENGINE)
+#define ZUMO_API /* exported by name through the DLL's .def file */
+#else
+#define ZUMO_API __declspec(dllimport)
+#endif
+#else
+#define ZUMO_CALL
 #define ZUMO_API __attribute__((visibility("default")))
+#endif
 
 typedef struct ZumoRunReport {
     int32_t  result;             /* result code of the last run; 0 before any run */
@@ -58,13 +73,15 @@ typedef struct ZumoRunReport {
     char     reason[256];        /* a failed run: what was wrong, in English; "" when the code says it all */
 } ZumoRunReport;
 
-ZUMO_API int32_t ExecZumo(void *owner, const char *options, char *result);
-ZUMO_API int32_t AbortZumo(void);
-ZUMO_API char *GetZumoDllVersion(char *buffer);
+ZUMO_API int32_t ZUMO_CALL ExecZumo(void *owner, const char *options, char *result);
+ZUMO_API int32_t ZUMO_CALL AbortZumo(void);
+ZUMO_API char *ZUMO_CALL GetZumoDllVersion(char *buffer);
 
+#if !defined(_WIN32)
 /* Copies the report of the last transfer (or of the one running) into `report`, at most `size`
    bytes of it; returns 0, or -1 when report is NULL. */
 ZUMO_API int32_t GetZumoRunReport(ZumoRunReport *report, uint32_t size);
+#endif
 
 #ifdef __cplusplus
 }

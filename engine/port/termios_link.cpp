@@ -1,6 +1,7 @@
 #include "termios_link.h"
 
 #include "../result.h"
+#include "low_latency.h"
 #include "speed_termios2.h"
 
 #include <algorithm>
@@ -134,12 +135,24 @@ constexpr std::size_t kReadChunk = 4096;
 // given up rather than the engine hanging for ever.
 constexpr int kWriteStallMs = 10000;
 
+// Closing waits for queued output at most this many times, each the time
+// the queue needs at the line's speed plus this slack.
+constexpr int kDrainLooks = 4;
+constexpr std::uint64_t kDrainSlackMs = 20;
+
 int writeStallLimitMs(std::uint32_t baud) {
     const std::uint64_t drainMs = baud == 0 ? 0 : 2ull * kReadChunk * 11 * 1000 / baud;
     return static_cast<int>(std::min<std::uint64_t>(kWriteStallMs + drainMs, INT_MAX));
 }
 
 bool unsupportedRequest(int error) { return error == ENOTTY || error == EINVAL; }
+
+// What a device answers once it is gone: a hung-up line (a pulled USB
+// adapter, a pseudo-terminal whose other end closed) fails with EIO, a
+// removed device with ENXIO or ENODEV.
+bool portGoneError(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE; }
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 
 int ioctlRetry(int fd, unsigned long request, int *arg) {
     int rc;
@@ -157,15 +170,18 @@ int ioctlRetry(int fd, unsigned long request) {
     return rc;
 }
 
-// Waits until `fd` takes more output. False when it did not within the
-// stall limit or reports an error instead.
-bool waitWritable(int fd, int limitMs) {
+enum class Writable : std::uint8_t { Yes, Stalled, Gone };
+
+// Waits until `fd` takes more output, at most the stall limit.
+Writable waitWritable(int fd, int limitMs) {
     pollfd p{fd, POLLOUT, 0};
     int rc;
     do {
         rc = ::poll(&p, 1, limitMs);
     } while (rc == -1 && errno == EINTR);
-    return rc > 0 && (p.revents & POLLOUT) != 0;
+    if (rc > 0 && (p.revents & kGoneEvents) != 0)
+        return Writable::Gone;
+    return rc > 0 && (p.revents & POLLOUT) != 0 ? Writable::Yes : Writable::Stalled;
 }
 
 } // namespace
@@ -186,6 +202,9 @@ struct TermiosLink::State {
     // The port answered the modem-status query "not supported" (a pty): it
     // will not answer otherwise within the run, so it is not asked again.
     bool noModemStatus = false;
+    // The port went away (hung up, removed): nothing passes any more.
+    bool lost = false;
+    LowLatencyRequest latency;
 };
 
 std::string devicePathForPort(unsigned portNumber) {
@@ -270,6 +289,11 @@ int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLi
 
     if (const int rc = configure(fd, settings); rc != Er_NOERROR)
         return rc;
+    link->m_state->latency = requestLowLatency(fd);
+    if (link->m_state->latency.error != 0) {
+        err = link->m_state->latency.error;
+        return Er_COMOPEN;
+    }
     link->discardOutputIfClearToSend();
     link->discardInput();
     out = std::move(link);
@@ -278,9 +302,33 @@ int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLi
 
 TermiosLink::TermiosLink(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
+// The last bytes of a run (the closing EOT or ACK) may still wait in the
+// driver when the port is closed. Before the close discards the output
+// queue they get the time they need at the run's speed, waited in one
+// sleep per look and only while the queue shrinks, so just a stuck line
+// loses them and the close stays bounded.
+void TermiosLink::letOutputDrain() {
+    State &s = *m_state;
+    int lines = 0;
+    if (s.lost || queryModem(s, lines) != 0 || (lines & TIOCM_CTS) == 0)
+        return; // nothing will be discarded
+    const std::uint64_t baud = s.baud == 0 ? 300 : s.baud;
+    int queued = 0;
+    int before = INT_MAX;
+    for (int looks = 0; looks < kDrainLooks; ++looks) {
+        if (ioctlRetry(s.fd, TIOCOUTQ, &queued) != 0 || queued <= 0 || queued >= before)
+            return;
+        before = queued;
+        const std::uint64_t ms = static_cast<std::uint64_t>(queued) * 11 * 1000 / baud + kDrainSlackMs;
+        ::poll(nullptr, 0, static_cast<int>(std::min<std::uint64_t>(ms, kWriteStallMs)));
+    }
+}
+
 TermiosLink::~TermiosLink() {
     const int fd = m_state->fd;
+    letOutputDrain();
     discardOutputIfClearToSend();
+    restoreLatency(fd, m_state->latency);
     // The exclusive flag can outlive this descriptor (a pty's tty lives on
     // while its master is open), so clear it before letting go.
     ioctlRetry(fd, TIOCNXCL);
@@ -301,8 +349,10 @@ bool TermiosLink::refill() {
         const ssize_t n = ::read(s.fd, s.raw.data(), s.raw.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && portGoneError(errno))
+            s.lost = true;
         if (n <= 0)
-            break; // EAGAIN: nothing there; a fault or hang-up shows in waitReadable
+            break; // nothing there; a hang-up also shows in waitReadable
         s.decoder.decode(std::span(s.raw.data(), static_cast<std::size_t>(n)), s.decoded);
         if (s.overruns) {
             const std::optional<std::uint64_t> now = overrunCount(s.fd);
@@ -350,6 +400,8 @@ int TermiosLink::queryModem(State &s, int &lines) {
         return 1;
     if (ioctlRetry(s.fd, TIOCMGET, &lines) == 0)
         return 0;
+    if (portGoneError(errno))
+        s.lost = true;
     if (!unsupportedRequest(errno))
         return -1;
     s.noModemStatus = true;
@@ -373,9 +425,14 @@ int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitWritable(s.fd, stallMs))
+            const Writable w = waitWritable(s.fd, stallMs);
+            if (w == Writable::Gone)
+                s.lost = true;
+            if (w != Writable::Yes)
                 return -1;
         } else {
+            if (n < 0 && portGoneError(errno))
+                s.lost = true;
             return -1;
         }
     }
@@ -409,21 +466,17 @@ void TermiosLink::waitReadable(std::chrono::milliseconds most) {
     State &s = *m_state;
     if (s.next < s.decoded.size())
         return;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     const int limitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(most.count(), 0, INT_MAX));
     pollfd p{s.fd, POLLIN, 0};
     const int rc = ::poll(&p, 1, limitMs);
     s.quiet = rc == 0;
-    if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !refill()) {
-        // A line that is gone (far end closed, adapter pulled) polls ready
-        // at once for ever, with POLLIN too on a pty, and reads nothing;
-        // sleep out the wait so the caller's loop idles until its own
-        // time-out instead of spinning.
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        if (spent < most)
-            ::poll(nullptr, 0, static_cast<int>(std::min<std::chrono::milliseconds::rep>((most - spent).count(), INT_MAX)));
-    }
+    // A line that is gone (far end closed, adapter pulled) polls ready at
+    // once for ever and reads nothing: what it still held is taken, then
+    // the port counts as lost.
+    if (rc > 0 && (p.revents & kGoneEvents) != 0 && !refill())
+        s.lost = true;
 }
+
+bool TermiosLink::portLost() const { return m_state->lost; }
 
 } // namespace zumo::port

@@ -5,9 +5,11 @@
 // exclusive access (flock and TIOCEXCL: a second run, or any program that
 // locks the device, is refused with 75), puts it in raw mode with the line
 // settings of the run (speed, 8/7 data bits, parity, stop bits; no flow
-// control; parity faults marked with PARMRK), raises DTR and RTS, and
-// discards output (if clear-to-send) and input. Returns 0, 75 or 9; on a
-// non-zero code nothing is left open. With 75, `openErrno` (when given)
+// control; parity faults marked with PARMRK), raises DTR and RTS, asks the
+// driver for low latency (low_latency.h; a refusal other than "not
+// supported" fails the open with 75), and discards output (if
+// clear-to-send) and input. Returns 0, 75 or 9; on a non-zero code nothing
+// is left open. With 75, `openErrno` (when given)
 // receives the errno of the step that failed (0 for port 0), so a caller can
 // say why; otherwise 0.
 //
@@ -21,8 +23,14 @@
 // line discipline; where the driver counts them, the first byte read after
 // a new overrun comes flagged as faulty.
 //
-// Closing (the destructor) discards output if clear-to-send and releases the
-// lock and the descriptor.
+// A port that goes away (POLLHUP or POLLERR with nothing left to read; EIO,
+// ENXIO or ENODEV from a read, write or modem query) counts as lost from
+// then on: portLost() says so and the run ends at once.
+//
+// Closing (the destructor) gives output still queued the time it needs at
+// the line's speed (bounded, only while it drains), then discards output if
+// clear-to-send, puts the driver's latency flag back, and releases the lock
+// and the descriptor.
 #pragma once
 
 #include "../settings.h"
@@ -55,6 +63,7 @@ public:
     void discardInput() override;
     void discardOutputIfClearToSend() override;
     void waitReadable(std::chrono::milliseconds most) override;
+    bool portLost() const override;
 
     int fd() const;
 
@@ -63,6 +72,7 @@ private:
     explicit TermiosLink(std::unique_ptr<State> state);
     friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &, int *);
     bool refill();
+    void letOutputDrain();
     static int queryModem(State &s, int &lines);
     std::unique_ptr<State> m_state;
 };

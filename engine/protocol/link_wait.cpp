@@ -45,6 +45,9 @@ LinkEvent nextEvent(RunContext &ctx)
         }
         if (pumpAndCheckAbort(ctx))
             return {LinkEvent::Kind::Abort};
+        // Nothing more will come: ending now beats waiting out the retries.
+        if (ctx.link.portLost())
+            return {LinkEvent::Kind::PortLost};
         // An expiry counts only while no byte waits, so a block that is
         // arriving is still read; but only for as long as the longest block
         // takes at the run's speed, or a stream of bytes would keep the

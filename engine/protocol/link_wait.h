@@ -2,7 +2,8 @@
 //
 // nextEvent() returns a good byte as soon as one is waiting (bytes the port
 // flags as damaged are dropped here). When none is waiting it pumps the
-// progress view, reports an abort, reports the timer's expiry, and otherwise
+// progress view, reports an abort, reports a port that went away, reports
+// the timer's expiry, and otherwise
 // sleeps on the link for a few milliseconds at most, so an idle wait costs
 // next to no CPU and a byte or an Abort click is seen within milliseconds.
 // Once a sleep has brought nothing, the context's whileQuiet work runs
@@ -22,7 +23,7 @@
 namespace zumo::protocol {
 
 struct LinkEvent {
-    enum class Kind : std::uint8_t { Byte, Abort, Expired };
+    enum class Kind : std::uint8_t { Byte, Abort, PortLost, Expired };
     Kind kind;
     std::uint8_t byte = 0;
 };

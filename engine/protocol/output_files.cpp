@@ -167,6 +167,22 @@ int syncDescriptor(int fd)
 
 // The mode a file replacing `path` gets: the old file's, else what a plain
 // creation would give under the process's umask.
+// Puts the renames in `directory` on the disk as well. Best effort: the
+// files are complete and in place by now, and a failure here cannot undo
+// that, so it must not turn a delivered file into a reported failure.
+void syncDirectory(const std::string &directory)
+{
+#ifdef O_DIRECTORY
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)directory; // Windows: the replacing rename itself writes through
+#endif
+}
+
 mode_t modeFor(const std::string &path)
 {
     struct stat st {};
@@ -229,7 +245,9 @@ ReceivedFile::~ReceivedFile() { discard(); }
 
 void ReceivedFile::discard()
 {
+    release(m_fldTemp);
     release(m_temp);
+    m_prepared = false;
     m_pending.clear();
     m_writeFault = Er_NOERROR;
 }
@@ -278,10 +296,12 @@ int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
     return Er_NOERROR;
 }
 
-int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
+int ReceivedFile::prepare(const FieldDefinition *fld)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
+    if (m_prepared)
+        return Er_NOERROR;
     int code = flush();
     if (code == Er_NOERROR)
         code = syncDescriptor(m_temp.fd);
@@ -308,34 +328,46 @@ int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()>
     if (code == Er_NOERROR && ::fstat(m_temp.fd, &st) != 0)
         code = Er_PATH;
 
-    Temporary fldTemp;
-    std::string fldPath;
     if (code == Er_NOERROR && fld != nullptr) {
         // Named as the system formed the received name, not as an older
         // file of another case is spelt.
-        fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
-                                                 ".FLD");
+        m_fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
+                                           ".FLD");
         const std::time_t modified = st.st_mtime;
         const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));
-        if (makeTemporary(m_directory, fldTemp) < 0) {
+        if (makeTemporary(m_directory, m_fldTemp) < 0) {
             code = codeOfErrno(errno);
         } else {
-            code = writeAll(fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+            code = writeAll(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
             if (code == Er_NOERROR)
-                code = syncDescriptor(fldTemp.fd);
-            if (code == Er_NOERROR && ::fchmod(fldTemp.fd, modeFor(fldPath)) != 0)
+                code = syncDescriptor(m_fldTemp.fd);
+            if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeFor(m_fldPath)) != 0)
                 code = Er_PATH;
         }
     }
-    if (code == Er_NOERROR && mayReplace && !mayReplace())
+    if (code != Er_NOERROR) {
+        release(m_fldTemp);
+        release(m_temp);
+        return code;
+    }
+    m_prepared = true;
+    return Er_NOERROR;
+}
+
+int ReceivedFile::install(const std::function<bool()> &mayReplace)
+{
+    if (!m_prepared || m_temp.fd < 0)
+        return Er_PATH;
+    int code = Er_NOERROR;
+    if (mayReplace && !mayReplace())
         code = Er_WRONGFILE;
 
     // Two renames; keep a link to the old target so the first can be undone
     // if the second fails. The link is named after the locked ".FLD"
     // temporary, so a sweep leaves it alone while that exists.
     std::string backup;
-    if (code == Er_NOERROR && fldTemp.fd >= 0 && m_existed) {
-        backup = fldTemp.path + std::string(kBackupSuffix);
+    if (code == Er_NOERROR && m_fldTemp.fd >= 0 && m_existed) {
+        backup = m_fldTemp.path + std::string(kBackupSuffix);
         if (::link(m_target.c_str(), backup.c_str()) != 0)
             backup.clear();
     }
@@ -345,8 +377,8 @@ int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()>
         else
             m_temp.path.clear();
     }
-    if (code == Er_NOERROR && fldTemp.fd >= 0) {
-        if (::rename(fldTemp.path.c_str(), fldPath.c_str()) != 0) {
+    if (code == Er_NOERROR && m_fldTemp.fd >= 0) {
+        if (::rename(m_fldTemp.path.c_str(), m_fldPath.c_str()) != 0) {
             code = codeOfErrno(errno);
             if (!backup.empty()) {
                 if (::rename(backup.c_str(), m_target.c_str()) == 0)
@@ -355,13 +387,22 @@ int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()>
                 ::unlink(m_target.c_str());
             }
         } else {
-            fldTemp.path.clear();
+            m_fldTemp.path.clear();
         }
     }
     removeIfSet(backup);
-    release(fldTemp);
+    if (code == Er_NOERROR)
+        syncDirectory(m_directory);
+    release(m_fldTemp);
     release(m_temp);
+    m_prepared = false;
     return code;
+}
+
+int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
+{
+    const int code = prepare(fld);
+    return code != Er_NOERROR ? code : install(mayReplace);
 }
 
 } // namespace zumo::protocol

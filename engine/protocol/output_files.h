@@ -7,12 +7,17 @@
 //                         in memory and written a buffer at a time, when
 //                         the line is quiet (writeOut) and at commit, not
 //                         one system call each
-//   commit(fld)           after the terminal's closing EOT was acknowledged:
-//                         a new or replaced file is the temporary renamed over
-//                         the target; in append mode the old target and the
-//                         new records are copied into a second temporary that
-//                         is renamed over it. The ".FLD" is written the same
-//                         way. A failure leaves target and ".FLD" as they were.
+//   prepare(fld)          before the last record is acknowledged: every
+//                         record, the append merge (old target and new
+//                         records copied into a second temporary) and the
+//                         ".FLD" temporary are written and on the disk, so a
+//                         full disk or a write fault is still told to the
+//                         terminal by the protocol
+//   install()             once the terminal has closed: only renames (the
+//                         temporaries over the target and its ".FLD") and the
+//                         directory's sync remain. A failure leaves target
+//                         and ".FLD" as they were.
+//   commit(fld)           prepare and install in one.
 //   destructor / discard()  removes whatever temporary is left.
 // Every failure is 71 (Er_PATH), or 72 (Er_DISKFULL) when the disk is full.
 //
@@ -74,9 +79,18 @@ public:
     // write (kept, and given again by every later call).
     int writeOut();
 
-    // Completes the target (and writes `fld` beside it unless null);
-    // 0, 71 or 72, or 77 when `mayReplace` (asked right before anything is
-    // replaced) says no. The temporaries are gone afterwards in every case.
+    // Makes everything durable that install() will put in place (and the
+    // ".FLD" text of `fld` unless null); 0, 71 or 72. A failure drops the
+    // temporaries; the target is untouched.
+    int prepare(const FieldDefinition *fld);
+    bool isPrepared() const { return m_prepared; }
+
+    // Renames the prepared temporaries into place; 0, 71 or 72, or 77 when
+    // `mayReplace` (asked right before anything is replaced) says no. The
+    // temporaries are gone afterwards in every case.
+    int install(const std::function<bool()> &mayReplace = {});
+
+    // prepare() and install() in one.
     int commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace = {});
 
     // Drops the records received so far; the target is untouched.
@@ -91,6 +105,9 @@ private:
     std::string m_target;
     std::string m_directory;
     Temporary m_temp;
+    Temporary m_fldTemp;       // the prepared ".FLD", if one is wanted
+    std::string m_fldPath;     // where it goes
+    bool m_prepared = false;
     bool m_append = false;
     bool m_existed = false;
     std::vector<std::uint8_t> m_pending; // lines not yet written to m_temp

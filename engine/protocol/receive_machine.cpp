@@ -1,8 +1,9 @@
 // upload: a table of handlers indexed by the state `us`. The driver takes one
 // event at a time; abort and expiry are handled here for every state, each
 // byte goes to the handler of the current state, and the first non-zero
-// result is the run's. The output changes only after the terminal's closing
-// EOT has been acknowledged.
+// result is the run's. The received file is on the disk before the last
+// record is acknowledged, and takes its place when the terminal's closing
+// EOT arrives, before the ACK that tells the terminal it was delivered.
 #include "receive_machine.h"
 
 #include "link_wait.h"
@@ -13,7 +14,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <functional>
 
 namespace zumo::protocol {
 
@@ -49,8 +49,10 @@ int s12(UploadRun &run, std::uint8_t byte)
 int s13(UploadRun &run, std::uint8_t)
 {
     // Any terminal ID is accepted here; our answer carries our own.
-    if (++run.pos == 2)
+    if (++run.pos == 2) {
+        startHeaderPhaseLimit(run);
         acknowledge(run, ACK, S::S211);
+    }
     return 0;
 }
 
@@ -143,16 +145,16 @@ int s222(UploadRun &run, std::uint8_t byte)
 
 // A header arriving before the first record after ours was accepted: if it
 // is the same header, our ACK was lost and the terminal sends it again, so
-// acknowledge it again. Anything else is ignored as in the data phase.
+// acknowledge it again (counted like any repeat). Anything else is ignored
+// as in the data phase.
 int repeatedHeaderCheck(UploadRun &run)
 {
     run.repeatedHeader = false;
     const bool same = run.rcv_length == run.acceptedHeader.size() && !run.overflow &&
                       std::equal(run.acceptedHeader.begin(), run.acceptedHeader.end(), run.rcv_text.begin());
     if (same)
-        acknowledge(run, ACK, S::S251);
-    else
-        run.us = S::S251;
+        return acknowledgeRepeat(run, S::S251, S::S311);
+    run.us = S::S251;
     return 0;
 }
 
@@ -222,32 +224,41 @@ int s312(UploadRun &run, std::uint8_t byte)
     return 0;
 }
 
+// The terminal's EOT: a delivered file is put in place before the ACK that
+// tells the terminal so; if that fails, the terminal gets EOT instead.
 int s313(UploadRun &run, std::uint8_t byte)
 {
     if (!isOurIdByte(run, byte)) {
         run.us = S::S311;
         return 0;
     }
-    if (++run.pos == 2)
-        acknowledge(run, ACK, S::UQUIT);
+    if (++run.pos < 2)
+        return 0;
+    if (run.output) {
+        if (const int code = installDelivery(run); code != engine::Er_NOERROR) {
+            acknowledge(run, EOT, S::UQUIT);
+            return code;
+        }
+    }
+    acknowledge(run, ACK, S::UQUIT);
     return 0;
 }
 
 // Skips an unexpected message. An enquiry with our ID after the ACK that
 // completed the records asks for that ACK again: it was lost on the line and
-// the terminal will not close before it has it.
+// the terminal will not close before it has it. Once the PC has sent EOT
+// nothing is answered any more.
 int s314(UploadRun &run, std::uint8_t byte)
 {
     if (run.enquiryAtEnd && !isOurIdByte(run, byte))
         run.enquiryAtEnd = false;
     if (++run.pos < 2)
         return 0;
-    const bool askAgain = run.enquiryAtEnd && run.recordsComplete;
+    const bool askAgain = run.enquiryAtEnd && run.recordsComplete && !run.eotSent;
     run.enquiryAtEnd = false;
     if (askAgain)
-        acknowledge(run, ACK, S::S311);
-    else
-        run.us = S::S311;
+        return acknowledgeRepeat(run, S::S311, S::S311);
+    run.us = S::S311;
     return 0;
 }
 
@@ -279,7 +290,6 @@ constexpr std::array<UploadStep, static_cast<std::size_t>(S::Count)> kUploadStep
 };
 
 bool waitsForEnquiry(S us) { return us == S::S11 || us == S::S12 || us == S::S13; }
-bool waitsForEot(S us) { return us >= S::S311 && us <= S::S314; }
 
 // One event; returns the handler's result.
 int step(UploadRun &run, const LinkEvent &event)
@@ -290,6 +300,10 @@ int step(UploadRun &run, const LinkEvent &event)
         ctx.link.discardOutputIfClearToSend();
         acknowledge(run, EOT, S::UQUIT);
         return engine::Er_ABORT;
+    case LinkEvent::Kind::PortLost:
+        // No EOT: nothing can be sent any more. The records are dropped.
+        run.us = S::UQUIT;
+        return engine::Er_PORTLOST;
     case LinkEvent::Kind::Expired:
         if (ctx.settings.timeoutSeconds == 0 && waitsForEnquiry(run.us)) {
             // No limit for the first contact: the flag may still be set from
@@ -332,26 +346,18 @@ int upload(RunContext &ctx)
         ctx.timer.restart(ctx.settings.timeoutSeconds * 100);
 
     while (run.us < S::UQUIT) {
-        const S before = run.us;
         const int result = step(run, nextEvent(ctx));
         if (er == engine::Er_NOERROR && result > 0)
             er = result;
-        // Entering the wait for the closing EOT finishes the records: a
-        // failure drops them now; success keeps them until that EOT is in.
-        if (run.us == S::S311 && !waitsForEot(before) && result != engine::Er_NOERROR)
+        // A failure ends the exchange: the records received are dropped now.
+        if (result != engine::Er_NOERROR)
             run.output.reset();
     }
 
-    if (er == engine::Er_NOERROR) {
-        if (!run.output || !run.output->isOpen()) {
-            er = engine::Er_PATH;
-        } else {
-            const FieldDefinition fld = fieldDefinitionOf(run);
-            const auto stillAllowed = [&run] { return mayWriteUnderTerminalName(run); };
-            er = run.output->commit(run.fieldDefinitionWanted ? &fld : nullptr,
-                                    run.confined ? std::function<bool()>(stillAllowed) : nullptr);
-        }
-    }
+    // A good end installed the file at the terminal's EOT; anything still
+    // held here was never delivered.
+    if (er == engine::Er_NOERROR && run.output)
+        er = engine::Er_PATH;
     run.output.reset();
     return er;
 }

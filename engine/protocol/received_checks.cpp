@@ -121,6 +121,64 @@ bool mayWriteUnderTerminalName(const UploadRun &run)
     return fld.empty() || mayReplace(fld);
 }
 
+namespace {
+
+// Header text at its longest: ID, name, count, 16 field lengths.
+constexpr std::size_t kLongestHeaderText = kFieldsOffset + 3 * engine::kMaxFields;
+
+constexpr std::chrono::milliseconds kSessionSlack{60000}; // two silences at the reply limit
+constexpr long kAttemptsPerBlock = 3;
+constexpr std::chrono::milliseconds kTurnaround{500};
+constexpr unsigned kLongestClosingWait = kTicksAfterReply;
+
+// Restarts the reply timer for `ticks`, but never past the phase's limit.
+void restartWithinLimit(UploadRun &run, unsigned ticks)
+{
+    auto &timer = run.ctx.timer;
+    if (run.deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*run.deadline - timer.now());
+        const auto leftTicks = left.count() <= 0 ? 1 : left / port::TransferTimer::kTick + 1;
+        ticks = static_cast<unsigned>(std::min<long long>(ticks, leftTicks));
+    }
+    timer.restart(ticks);
+}
+
+bool limitPassed(const UploadRun &run) { return run.deadline && run.ctx.timer.now() >= *run.deadline; }
+
+// The phase has run out of time: end as an expired wait does.
+int endAtLimit(UploadRun &run)
+{
+    ++run.ctx.tally.timeouts;
+    acknowledge(run, EOT, UploadState::UQUIT);
+    return engine::Er_RCVTIMEOUT;
+}
+
+// After the PC's EOT: the run's time-out when it has one, at most 30 s.
+unsigned closingTicks(const UploadRun &run)
+{
+    const unsigned timeout = run.ctx.settings.timeoutSeconds;
+    return timeout == 0 ? kLongestClosingWait : std::min(timeout * 100, kLongestClosingWait);
+}
+
+} // namespace
+
+std::chrono::milliseconds sessionLimit(long blocks, std::size_t blockText, std::uint32_t baud)
+{
+    // Every byte stuffed, DLE and opener, terminator and check; ten bits a byte.
+    const std::uint64_t wireBytes = 2 * (blockText + 3) + 2;
+    const std::uint64_t bitsPerSecond = baud == 0 ? 300 : baud;
+    const std::chrono::milliseconds lineTime(wireBytes * 10 * 1000 / bitsPerSecond);
+    return kSessionSlack + std::max(blocks, 1L) * kAttemptsPerBlock * (lineTime + kTurnaround);
+}
+
+void startPhaseLimit(UploadRun &run, long blocks, std::size_t blockText)
+{
+    const auto limit = sessionLimit(blocks, blockText, run.ctx.settings.baudRate);
+    run.deadline = run.ctx.timer.now() + limit;
+}
+
+void startHeaderPhaseLimit(UploadRun &run) { startPhaseLimit(run, 2, kLongestHeaderText); }
+
 void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
 {
     auto &ctx = run.ctx;
@@ -128,15 +186,32 @@ void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
     sendControl(ctx, code, ctx.settings.terminalId);
     run.us = next;
     run.c_nakt = 0;
-    if (next < UploadState::UQUIT)
-        ctx.timer.restart(kTicksAfterReply);
+    if (next >= UploadState::UQUIT)
+        return;
+    if (code == EOT) {
+        // From here the PC only waits for the terminal's EOT, for a fixed time.
+        run.eotSent = true;
+        ctx.timer.restart(closingTicks(run));
+    } else if (!run.eotSent) {
+        restartWithinLimit(run, kTicksAfterReply);
+    }
+}
+
+int accept(UploadRun &run, UploadState next)
+{
+    if (limitPassed(run))
+        return endAtLimit(run);
+    acknowledge(run, ACK, next);
+    return engine::Er_NOERROR;
 }
 
 int refuse(UploadRun &run, UploadState retry, UploadState failure)
 {
+    if (limitPassed(run))
+        return endAtLimit(run);
     auto &ctx = run.ctx;
     sendControl(ctx, NAK, ctx.settings.terminalId);
-    ctx.timer.restart(kTicksAfterReply);
+    restartWithinLimit(run, kTicksAfterReply);
     if (++run.c_nakt < kMaxRefusals) {
         run.us = retry;
         return engine::Er_NOERROR;
@@ -144,6 +219,36 @@ int refuse(UploadRun &run, UploadState retry, UploadState failure)
     run.c_nakt = 0;
     run.us = failure;
     return engine::Er_RCVNAK;
+}
+
+int acknowledgeRepeat(UploadRun &run, UploadState next, UploadState failure)
+{
+    if (++run.c_repeat >= kMaxRefusals) {
+        run.c_repeat = 0;
+        acknowledge(run, EOT, failure);
+        return engine::Er_RCVNAK;
+    }
+    return accept(run, next);
+}
+
+int prepareDelivery(UploadRun &run)
+{
+    if (!run.output || !run.output->isOpen())
+        return engine::Er_PATH;
+    if (run.confined && !mayWriteUnderTerminalName(run))
+        return engine::Er_WRONGFILE;
+    const FieldDefinition fld = fieldDefinitionOf(run);
+    return run.output->prepare(run.fieldDefinitionWanted ? &fld : nullptr);
+}
+
+int installDelivery(UploadRun &run)
+{
+    if (!run.output || !run.output->isPrepared())
+        return engine::Er_PATH;
+    const auto stillAllowed = [&run] { return mayWriteUnderTerminalName(run); };
+    const int code = run.output->install(run.confined ? std::function<bool()>(stillAllowed) : nullptr);
+    run.output.reset();
+    return code;
 }
 
 int blockCheck(const UploadRun &run)
@@ -275,8 +380,16 @@ int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState
     run.ctx.view.updateProgress(0, run.rcv_serial_no);
     run.acceptedHeader.assign(run.rcv_text.begin(), run.rcv_text.begin() + static_cast<std::ptrdiff_t>(run.rcv_length));
     run.recordsComplete = run.rcv_serial_no == 0;
-    acknowledge(run, ACK, run.rcv_serial_no > 0 ? next : final);
-    return engine::Er_NOERROR;
+    if (run.recordsComplete) {
+        // An empty file is complete with its header: stored before the ACK.
+        if (const int stored = prepareDelivery(run); stored != engine::Er_NOERROR) {
+            acknowledge(run, EOT, final);
+            return stored;
+        }
+    } else {
+        startPhaseLimit(run, run.rcv_serial_no + 1, kRecordOffset + run.ctx.settings.recordLength);
+    }
+    return accept(run, run.rcv_serial_no > 0 ? next : final);
 }
 
 int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState failure)
@@ -299,28 +412,18 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
     if (run.rcv_length != expectedLength || storedTerminator(run) != terminator)
         return refuse(run, next, failure);
 
-    if (b == run.received && run.received > 0) {
-        // Our ACK of this block was lost: acknowledge again, write nothing.
-        // A terminal that keeps repeating it is refused like one whose block
-        // keeps failing, or it would hold the line for ever.
-        if (++run.c_repeat >= kMaxRefusals) {
-            run.c_repeat = 0;
-            acknowledge(run, EOT, failure);
-            return engine::Er_RCVNAK;
-        }
-        acknowledge(run, ACK, next);
-        return engine::Er_NOERROR;
-    }
+    if (b == run.received && run.received > 0)
+        return acknowledgeRepeat(run, next, failure);
     if (b != run.received + 1)
         return refuse(run, next, failure);
 
     recordLine(run, run.line);
     int code = run.output ? run.output->appendRecord(run.line) : engine::Er_PATH;
-    // Every record is written before the last one is acknowledged, so a
-    // write fault reaches the terminal as the EOT that ends a failed run,
-    // never after it has closed a run it believes delivered.
+    // Everything is on the disk before the last record is acknowledged, so
+    // a full disk or a write fault reaches the terminal as the EOT that ends
+    // a failed run, never after it has closed a run it believes delivered.
     if (code == engine::Er_NOERROR && b >= run.rcv_serial_no)
-        code = run.output->writeOut();
+        code = prepareDelivery(run);
     if (code != engine::Er_NOERROR) {
         acknowledge(run, EOT, final);
         return code;
@@ -330,8 +433,7 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
     run.c_repeat = 0;
     run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
     run.recordsComplete = run.received >= run.rcv_serial_no;
-    acknowledge(run, ACK, run.received < run.rcv_serial_no ? next : final);
-    return engine::Er_NOERROR;
+    return accept(run, run.received < run.rcv_serial_no ? next : final);
 }
 
 FieldDefinition fieldDefinitionOf(const UploadRun &run)

@@ -8,6 +8,7 @@
 //                           40, 51, 99 (reply only) or 2, 70, 71, 72, 77
 //   pkt_dat_chk(run, ...)   data block: check, write the record, reply
 //   acknowledge / refuse    ACK or EOT (c_nakt cleared) / NAK (tenth: 53)
+//   accept                  ACK within the phase's limit
 // The receive buffer holds one block from the terminal ID through the two
 // check bytes. Replies carry the PC's own terminal ID.
 #pragma once
@@ -17,6 +18,8 @@
 #include "run_context.h"
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,6 +57,18 @@ enum class UploadState : std::uint8_t {
 inline constexpr unsigned kTicksAfterReply = 3000; // 30 s
 inline constexpr unsigned kMaxRefusals = 10;
 
+// The limits that bound a receive whatever the terminal sends:
+//   after the PC's EOT       the terminal's EOT must come within the run's
+//                            time-out (at most 30 s), and nothing restarts
+//                            that wait;
+//   after the answered call  the header, and for an empty file the closing
+//                            EOT, within sessionLimit(2 blocks of the longest
+//                            header);
+//   after the header         the records and the closing EOT within
+//                            sessionLimit(records + 1 blocks of the record).
+// No reply restarts the 30 s wait past the current limit.
+std::chrono::milliseconds sessionLimit(long blocks, std::size_t blockText, std::uint32_t baud);
+
 struct UploadRun {
     explicit UploadRun(RunContext &context) : ctx(context) {}
 
@@ -76,7 +91,9 @@ struct UploadRun {
     // The name came from the terminal ("(file)"): it is checked again
     // right before the received file replaces anything.
     bool confined = false;
-    // Repeats of the block last written; ten end the run like ten refusals.
+    // Repeats asked for a reply already given (the header before the first
+    // record, the block last written, ENQ after the last record); ten end
+    // the run like ten refusals.
     unsigned c_repeat = 0;
 
     std::unique_ptr<ReceivedFile> output;
@@ -91,6 +108,12 @@ struct UploadRun {
     // while it waits to close gets that ACK again.
     bool recordsComplete = false;
     bool enquiryAtEnd = false;   // DLE ENQ seen while waiting for the EOT
+    // The PC has sent EOT: it only waits, for a fixed time, for the
+    // terminal's EOT.
+    bool eotSent = false;
+    // The end of the current phase's limit (see sessionLimit); unset until
+    // the call is answered.
+    std::optional<port::TransferTimer::Clock::time_point> deadline;
 
     void clearBuffer()
     {
@@ -107,6 +130,9 @@ struct UploadRun {
 };
 
 void acknowledge(UploadRun &run, std::uint8_t code, UploadState next);
+// ACK, or, once the phase's limit has passed, EOT and 51 as on a time-out.
+int accept(UploadRun &run, UploadState next);
+// NAK (the tenth: 53), or past the phase's limit EOT and 51.
 int refuse(UploadRun &run, UploadState retry, UploadState failure);
 
 int blockCheck(const UploadRun &run);
@@ -124,5 +150,23 @@ bool mayWriteUnderTerminalName(const UploadRun &run);
 
 // The field definition file for the accepted header and the records so far.
 FieldDefinition fieldDefinitionOf(const UploadRun &run);
+
+// The terminal asks again for the reply to a block already acknowledged
+// (our ACK was lost): ACK again, or at the tenth time EOT and 53, since a
+// terminal that keeps asking would hold the line for ever.
+int acknowledgeRepeat(UploadRun &run, UploadState next, UploadState failure);
+
+// Starts the limit of the phase that begins now (see sessionLimit): the
+// header phase once the call is answered, the data phase once the header
+// is accepted.
+void startPhaseLimit(UploadRun &run, long blocks, std::size_t blockText);
+void startHeaderPhaseLimit(UploadRun &run);
+
+// All records are in: writes them, the append merge and the ".FLD" to the
+// disk before the terminal is told; 0 or the code of the failure.
+int prepareDelivery(UploadRun &run);
+
+// The terminal has closed: puts the prepared files in place; 0 or a code.
+int installDelivery(UploadRun &run);
 
 } // namespace zumo::protocol

@@ -109,6 +109,16 @@ int abortRun(SendRun &r)
     return Er_ABORT;
 }
 
+// The port went away: nothing can be sent any more, not even the EOT.
+int portLostRun(SendRun &r)
+{
+    r.ctx.timer.stop();
+    r.waitFlag = false;
+    r.ds = SendState::DQUIT;
+    r.keepFirst(Er_PORTLOST);
+    return Er_PORTLOST;
+}
+
 void startPhase(SendRun &r, int retries)
 {
     r.phaseEnd = r.ctx.timer.now() + phaseAllowance(retries);
@@ -178,6 +188,7 @@ Waited waitByte(SendRun &r)
         switch (ev.kind) {
         case LinkEvent::Kind::Byte: return {true, ev.byte, kContinue};
         case LinkEvent::Kind::Abort: return {false, 0, abortRun(r)};
+        case LinkEvent::Kind::PortLost: return {false, 0, portLostRun(r)};
         case LinkEvent::Kind::Expired: {
             const SendState was = r.ds;
             const int result = timeoutRule(r);
@@ -440,6 +451,10 @@ int sendAndAwait(SendRun &r, int)
             const LinkEvent ev = nextEvent(r.ctx);
             if (ev.kind == LinkEvent::Kind::Abort) {
                 result = abortRun(r);
+                break;
+            }
+            if (ev.kind == LinkEvent::Kind::PortLost) {
+                result = portLostRun(r);
                 break;
             }
             if (ev.kind == LinkEvent::Kind::Expired) {

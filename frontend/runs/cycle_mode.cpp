@@ -21,6 +21,7 @@
 #include "program_starter.h"
 #include "text_file.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +29,7 @@ namespace dalvex {
 namespace {
 
 constexpr int kWaitTickMs = 50;      // the wait file is looked at this often
+constexpr int kDefaultProgramWaitSeconds = 30 * 60;
 constexpr int kWakeReadPauseMs = 5;  // between looks at the wake-up line
 
 RunTimeFailure fileFailure(FailureNumber number, const QString &path, const QString &why)
@@ -46,6 +48,22 @@ bool isWaitFilePresent(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+// The longest wait for an office program: $DALVEX_PROGRAM_WAIT seconds
+// when it is a whole number above 0, else half an hour.
+int programWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariable("DALVEX_PROGRAM_WAIT").trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultProgramWaitSeconds;
+}
+
+// A failed cycle line: in the log, and "OKVSE.DAT" will read "NE".
+void lineFailed(Runs &runs, const QString &why)
+{
+    runs.messages().errorFlag = true;
+    runs.messages().logEntry(QStringLiteral("KRG"), why);
 }
 
 // The caption and the moving bar for as long as an office program is
@@ -69,11 +87,18 @@ private:
     BackAndForth m_bar;
 };
 
+bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QString &waitFile);
+
 // Step "X": false when the program does not exist and the cycle ends.
-bool runProgramLine(Runs &runs, const CycleLine &line)
+bool runProgramLine(Runs &runs, const CycleLine &line, const QStringList &receivedNames)
 {
     const QString dir = underDirectory(runs.options.programDir, line.field2);
     const QString program = dir + slashes(line.field3);
+    if (!line.field4.trimmed().isEmpty() && isReceivedName(runs, receivedNames, dir + slashes(line.field4))) {
+        lineFailed(runs, QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
+                             .arg(dir + slashes(line.field4)));
+        return true;
+    }
     if (!QFileInfo(program).isFile()) {
         runs.messages().IzpisNAPAK(Msg::CycleProgramMissing,
                                    {.cycleProgram = line.field3, .cycleDirectory = line.field2},
@@ -87,12 +112,28 @@ bool runProgramLine(Runs &runs, const CycleLine &line)
 
     const QString waitFile = dir + slashes(line.field4);
     ProgramWaitDisplay display(runs.host(), runs.options.language);
+    const int limitSeconds = programWaitSeconds();
+    QElapsedTimer waited;
+    waited.start();
     while (isWaitFilePresent(waitFile)) {
+        if (waited.elapsed() >= qint64{limitSeconds} * 1000) {
+            lineFailed(runs, QStringLiteral("%1: still there after %2 s, no longer waited for").arg(waitFile).arg(limitSeconds));
+            break;
+        }
         display.step();
         runs.pauseWithEvents(1, kWaitTickMs);
         reapEnded();
     }
     return true;
+}
+
+// A wait file that a receive could have written would let the terminal
+// hold the cycle: refused, as a failed line.
+bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QString &waitFile)
+{
+    const QFileInfo wait(waitFile);
+    return receivedNames.contains(wait.fileName(), Qt::CaseInsensitive)
+           || runs.state.writtenByReceives.contains(wait.absoluteFilePath());
 }
 
 // Steps "R" and "W": the one-line list, the line's mask, the transfer.
@@ -121,25 +162,41 @@ void runTransferLine(Runs &runs, const CycleLine &line, const Runs::SavedFlags &
 void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &windowFlags)
 {
     // The command line upper-cases the cycle file's name.
-    QFile file(findIgnoringCase(cyclePath));
-    if (!file.open(QIODevice::ReadOnly))
-        throw fileFailure(file.exists() ? FailureNumber::PathFileAccess : FailureNumber::FileNotFound, cyclePath,
-                          file.errorString());
+    const QString found = findIgnoringCase(cyclePath);
+    LineReader reader;
+    QString error;
+    switch (reader.open(found, error)) {
+    case LineReader::Opened::Missing:
+        throw fileFailure(FailureNumber::FileNotFound, cyclePath, QStringLiteral("File not found"));
+    case LineReader::Opened::Unusable:
+        throw fileFailure(FailureNumber::PathFileAccess, found, error);
+    case LineReader::Opened::Yes:
+        break;
+    }
+    runs.state.writtenByReceives.clear();
+    QStringList receivedNames; // the files of the receive lines so far
     LineSplitter splitter;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        const CycleLine line = parseCycleLine(splitter, QString::fromLocal8Bit(bytes));
+    QByteArray bytes;
+    for (;;) {
+        const LineReader::Next next = reader.next(bytes, error);
+        if (next == LineReader::Next::End)
+            return;
+        if (next == LineReader::Next::Failed)
+            throw fileFailure(FailureNumber::PathFileAccess, found, error);
+        // A line over the cap is a wrong line, as any line it could be.
+        const CycleLine line = next == LineReader::Next::TooLong
+                                   ? CycleLine{}
+                                   : parseCycleLine(splitter, QString::fromLocal8Bit(bytes));
         switch (line.kind) {
         case CycleKind::Receive:
+            receivedNames << QFileInfo(slashes(line.field3)).fileName();
+            runTransferLine(runs, line, windowFlags);
+            break;
         case CycleKind::Send:
             runTransferLine(runs, line, windowFlags);
             break;
         case CycleKind::Program:
-            if (!runProgramLine(runs, line))
+            if (!runProgramLine(runs, line, receivedNames))
                 return;
             break;
         case CycleKind::Wrong:

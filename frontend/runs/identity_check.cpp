@@ -32,16 +32,26 @@ enum class ReadOutcome { Read, Missing, Unreadable };
 // The identity is the first line up to its first blank.
 ReadOutcome readIdentity(const QString &path, QString &identity)
 {
-    const QString found = findIgnoringCase(path);
-    QFile file(found);
-    if (!QFileInfo(found).isFile())
+    LineReader reader;
+    QString error;
+    switch (reader.open(findIgnoringCase(path), error)) {
+    case LineReader::Opened::Missing:
         return ReadOutcome::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    case LineReader::Opened::Unusable:
         return ReadOutcome::Unreadable;
-    QString line = QString::fromLocal8Bit(file.readLine());
-    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-        line.chop(1);
-    identity = (line + u' ').section(u' ', 0, 0);
+    case LineReader::Opened::Yes:
+        break;
+    }
+    QByteArray bytes;
+    switch (reader.next(bytes, error)) {
+    case LineReader::Next::Line:
+    case LineReader::Next::End:
+        break;
+    case LineReader::Next::TooLong:
+    case LineReader::Next::Failed:
+        return ReadOutcome::Unreadable;
+    }
+    identity = (QString::fromLocal8Bit(bytes) + u' ').section(u' ', 0, 0);
     return ReadOutcome::Read;
 }
 
@@ -125,10 +135,12 @@ void Runs::CheckTerminalId(int mode)
         if (!QFile::remove(old))
             endIdentityCheck(Msg::IdentityFileUnusable);
     }
-    // Under its own fixed name, never the one the terminal announces: an
-    // announced name could otherwise replace any file of the program
-    // directory, the program and its cycle files among them.
-    code = runEngine(options.portOptions + quoted(programDir + kAnswerFile.toUpper()), Direction::Receive);
+    // Under its own fixed name with the engine's name check: an answer the
+    // terminal announces under another name is not taken (and "id1.dat" is
+    // missing, 28); an announced name can never replace another file of the
+    // program directory.
+    code = runEngine(transferOptions(options.portOptions, QStringLiteral("+N"), programDir + kAnswerFile.toUpper()),
+                     Direction::Receive);
     showResult(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);
 
     takeIdentity(programDir + kAnswerFile);

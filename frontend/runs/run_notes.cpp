@@ -13,6 +13,7 @@ namespace dalvex {
 namespace {
 
 constexpr int kPortNotOpened = 75;
+constexpr int kPortLost = 56;
 constexpr int kWrongFile = 77;
 constexpr int kReceiving = 2;
 
@@ -61,6 +62,10 @@ QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port,
     if (code == kPortNotOpened) {
         notes << portFailureNote(port, fieldText(report.port_device), report.port_errno, language);
         return notes;
+    }
+    if (code == kPortLost) {
+        const std::string device(report.port_device, strnlen(report.port_device, sizeof report.port_device));
+        notes << QString::fromLocal8Bit(zumo::describeLostPort(device));
     }
     if (code == kWrongFile && report.direction == kReceiving && report.terminal_name[0] != '\0') {
         const QString name = fieldText(report.terminal_name);

@@ -4,6 +4,7 @@
 //       a clean run, so no line is cut silently)
 //   75  the port, its device and why it would not open, in the operator's
 //       language
+//   56  the device that went away, and the cable or adapter to check
 //   77  the name the terminal announced and the PC refused to write
 //   other failures: the engine's reason (English), when it gave one
 //   any failure with refusals or expired waits: the refusals (NAK) each way

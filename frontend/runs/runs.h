@@ -26,6 +26,7 @@
 
 #include "option_string.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,7 @@ struct RunOptions {
     QString sPA, sSA, sID, sSPA, sPPA, sIDp; // flag texts "1"/"0"
     QString dirSend, dirReceive;     // directory fields as typed
     QString programSend, programReceive;
+    QString copyRoots;               // the setting "CopyRoots": more roots, ";" between
     bool archiveReceive = false;
     bool archiveSend = false;
     int language = 0;
@@ -66,6 +68,9 @@ struct RunState {
     QString wakeCyclePath;
     bool waitingForProgram = false;  // a started office program is waited for
     bool archiveLogFile = false;     // set only while the log file is archived
+    // Files the receives of the running cycle wrote (absolute paths),
+    // which an office program's wait file may not be.
+    QStringList writtenByReceives;
 };
 
 // The file-name and options fields of a run started by the operator.
@@ -147,6 +152,8 @@ private:
     void receiveRun(const RunRequest &request);
     void processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules);
     void copyReceivedFiles();
+    QString copyTarget(const QString &target);
+    void noteReceived(const QString &listFile, int code);
     void readFieldDefinitions(const QString &namePart);
     void transferOne(Direction direction, const QString &fileName, const QString &options, const QString &workDir);
     void failRun(Direction direction, const RunError &error);
@@ -171,6 +178,9 @@ private:
     int m_markedMask = 0;            // the last mask > 0 the window marks
     QString m_listFile;              // the list a run works on, as its messages quote it
     QStringList m_runNotes;          // from the engine's report of the last run
+    // The files this receive list brought, by upper-case name: the only ones
+    // the copy step may copy.
+    QHash<QString, QString> m_receivedThisRun;
     int m_runNotesCode = 0;          // ... that ended with this code
     bool m_wakeTestRunning = false;
     bool m_wakeTestCancelled = false;

@@ -12,6 +12,8 @@
 #include "runs.h"
 
 #include "command_line.h"
+#include "confined_dir.h"
+#include "copy_roots.h"
 #include "engine_binding.h"
 #include "line_split.h"
 #include "list_rules.h"
@@ -60,7 +62,7 @@ RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path
 }
 
 // Lines of a text file in any case of its name; false when it is missing.
-bool readLines(const QString &path, QStringList &lines, RunError::Step step, int limit = -1)
+bool readLines(const QString &path, std::vector<TextLine> &lines, RunError::Step step, int limit = -1)
 {
     QString error;
     const QString found = findIgnoringCase(path);
@@ -69,6 +71,19 @@ bool readLines(const QString &path, QStringList &lines, RunError::Step step, int
     if (!error.isEmpty())
         throw fileError(RunError::Kind::Other, step, found, error);
     return false;
+}
+
+// How a list line that cannot be used is shown: what it held, control
+// characters as "?", or a note for a line over the cap.
+QString shownBadLine(const QString &line, bool tooLong)
+{
+    if (tooLong)
+        return QStringLiteral("(> %1 bytes)").arg(kLineCap);
+    QString shown = line;
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return shown;
 }
 
 void writeLine(const QString &path, const QString &text, RunError::Step step)
@@ -264,6 +279,7 @@ void Runs::receiveRun(const RunRequest &request)
 
     if (state.listMode) {
         m_listFile = state.listPath;
+        m_receivedThisRun.clear();
         processList(state.listPath, Direction::Receive, state.workDirReceive, true);
         copyReceivedFiles();
     } else {
@@ -298,17 +314,29 @@ void Runs::readFieldDefinitions(const QString &namePart)
 {
     // The definition file the engine wrote beside an earlier receive of the
     // same file tells its field lengths; the last "fields" line counts.
-    QStringList lines;
-    if (!readLines(state.workDirReceive + namePart + QStringLiteral(".FLD"), lines, RunError::Step::Transfer))
+    const QString path = state.workDirReceive + namePart + QStringLiteral(".FLD");
+    std::vector<TextLine> lines;
+    if (!readLines(path, lines, RunError::Step::Transfer))
         return;
+    const auto unusable = [&](const QString &why) {
+        return fileError(RunError::Kind::Other, RunError::Step::Transfer, findIgnoringCase(path), why);
+    };
     QString fieldsLine;
-    for (const QString &line : std::as_const(lines))
-        if (line.startsWith(QLatin1String("fields")))
-            fieldsLine = line;
+    for (const TextLine &line : lines) {
+        if (line.tooLong)
+            throw unusable(QStringLiteral("a line is longer than %1 bytes").arg(kLineCap));
+        if (line.text.startsWith(QLatin1String("fields")))
+            fieldsLine = line.text;
+    }
     const QStringList lengths = fieldsLine.mid(7).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (lengths.isEmpty())
         return;
-    state.extraOptions = QStringLiteral(" +F") + lengths.join(QLatin1Char(','));
+    // The terminal may have written this file: only lengths go into the
+    // option string, never a quote or another option.
+    const QString joined = lengths.join(QLatin1Char(','));
+    if (!isFieldList(joined))
+        throw unusable(QStringLiteral("the field lengths are not digits and commas"));
+    state.extraOptions = QStringLiteral(" +F") + joined;
     m_messages.IzpisNAPAK(Msg::ReceiveOptions, {.extraOptions = state.extraOptions});
     m_host.appendTextLog(QStringLiteral("Parametri=") + state.extraOptions + QStringLiteral("\n\n"));
 }
@@ -332,23 +360,36 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
 {
     const bool sending = direction == Direction::Send;
     const RunError::Step step = listRules ? RunError::Step::Transfer : RunError::Step::NamedList;
-    QStringList lines;
-    if (!readLines(listFile, lines, step))
+    // Read a line at a time: a list may be any size.
+    LineReader reader;
+    QString error;
+    const QString found = findIgnoringCase(listFile);
+    switch (reader.open(found, error)) {
+    case LineReader::Opened::Missing:
         throw fileError(RunError::Kind::FileNotFound, step, listFile, QStringLiteral("File not found"));
+    case LineReader::Opened::Unusable:
+        throw fileError(RunError::Kind::Other, step, found, error);
+    case LineReader::Opened::Yes:
+        break;
+    }
 
     ZalSequence zal;
-    for (const QString &line : std::as_const(lines)) {
-        const std::optional<ListEntry> entry = listEntry(line);
+    QByteArray bytes;
+    for (;;) {
+        const LineReader::Next next = reader.next(bytes, error);
+        if (next == LineReader::Next::End)
+            break;
+        if (next == LineReader::Next::Failed)
+            throw fileError(RunError::Kind::Other, step, found, error);
+        const bool tooLong = next == LineReader::Next::TooLong;
+        const QString line = QString::fromLocal8Bit(bytes);
+        const std::optional<ListEntry> entry = tooLong ? ListEntry{} : listEntry(line);
         if (!entry)
             continue;
-        if (holdsControlCharacter(line)) {
+        if (tooLong || holdsControlCharacter(line)) {
             // A NUL would cut the option string short (a receive line could
             // become a send); the line is refused as a wrong parameter.
-            QString shown = line;
-            for (QChar &c : shown)
-                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                    c = u'?';
-            showResult(kWrongParameter, shown, workDir);
+            showResult(kWrongParameter, shownBadLine(line, tooLong), workDir);
             continue;
         }
         QString path = underDirectory(workDir, entry->file);
@@ -361,6 +402,8 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
         if (code == 0) {
             pauseWithEvents(50, 10);
             ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
+            if (!sending)
+                noteReceived(path, code);
         }
         if (listRules && sending) {
             const ZalSequence::Step after = zal.after(entry->file, code);
@@ -380,33 +423,117 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
         pauseWithEvents(50, 5);
 }
 
+void Runs::noteReceived(const QString &path, int code)
+{
+    if (code != 0)
+        return;
+    // The file on disk: the list's name, or the terminal's for "(file)".
+    const QString name = path.endsWith(QLatin1String("(file)"), Qt::CaseInsensitive)
+                             ? QFileInfo(state.reportedName.trimmed()).fileName()
+                             : QFileInfo(path).fileName();
+    if (name.isEmpty())
+        return;
+    const QString written = QFileInfo(QFileInfo(path).absolutePath() + u'/' + name).absoluteFilePath();
+    state.writtenByReceives << written;
+    if (QFileInfo(path).absolutePath() == QFileInfo(state.workDirReceive + name).absolutePath())
+        m_receivedThisRun.insert(name.toUpper(), name);
+}
+
+QString Runs::copyTarget(const QString &target)
+{
+    // A drive path is used as it stands, any other goes under the receiving
+    // directory; either way it must lie in a copy root and be reached
+    // without a link. The directory, ending in "/"; empty when refused, the
+    // reason logged.
+    QString path = hasDrive(target) ? target : state.workDirReceive + target;
+    if (!QDir::isAbsolutePath(path))
+        path = QDir::currentPath() + u'/' + path;
+    // A receiving directory typed with a drive is relative to the current one.
+    const QStringList roots = copyRoots(QDir::current().absoluteFilePath(state.workDirReceive), options.copyRoots,
+                                        qEnvironmentVariable("DALVEX_COPY_ROOTS"));
+    RootedPath placed;
+    QString why;
+    switch (placeUnderRoot(roots, path, placed)) {
+    case Placement::Inside:
+        break;
+    case Placement::Outside:
+        why = QStringLiteral("outside every copy root (%1)").arg(roots.join(QLatin1Char(';')));
+        break;
+    case Placement::ClimbsUp:
+        why = QStringLiteral("climbs with \"..\"");
+        break;
+    case Placement::BadCharacter:
+        why = QStringLiteral("holds a control character");
+        break;
+    }
+    if (why.isEmpty()) {
+        switch (makeBelowRoot(placed.root, placed.below, why)) {
+        case BelowRoot::Ready:
+            return asDirectory(placed.root + (placed.below.isEmpty() ? QString() : u'/' + placed.below.join(u'/')));
+        case BelowRoot::CrossesLink:
+            why = QStringLiteral("crosses a symbolic link (%1)").arg(why);
+            break;
+        case BelowRoot::NotADirectory:
+        case BelowRoot::Failed:
+            // As a directory that cannot be made: message 19, then 8 and 96.
+            m_messages.IzpisNAPAK(Msg::PathFailure,
+                                  {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
+                                   .errorDescription = QStringLiteral("Path/File access error: ") + why});
+            return asDirectory(path);
+        }
+    }
+    m_messages.errorFlag = true;
+    m_messages.logEntry(QStringLiteral("ID.HAS"),
+                        QStringLiteral("Copy target refused: ") + shownBadLine(target, false) + QStringLiteral(": ") + why);
+    return {};
+}
+
 void Runs::copyReceivedFiles()
 {
     // "ID.HAS", written by the terminal: the received files, one a line, and
     // last the directory they belong in.
     constexpr auto step = RunError::Step::CopyStep;
-    QStringList lines;
+    std::vector<TextLine> lines;
     if (!readLines(state.workDirReceive + QStringLiteral("ID.HAS"), lines, step, kListLineLimit))
         return;
-    const std::optional<CopyList> list = copyList(lines);
+    QStringList texts;
+    bool targetTooLong = false;
+    for (const TextLine &line : lines) {
+        texts << (line.tooLong ? shownBadLine(QString(), true) : line.text);
+        if (!line.text.trimmed().isEmpty() || line.tooLong)
+            targetTooLong = line.tooLong;
+    }
+    const std::optional<CopyList> list = copyList(texts);
     if (!list)
         return;
-    const QString targetDir =
-        hasDrive(list->target) ? MakePath(QString(), list->target) : MakePath(state.workDirReceive, list->target);
+    QString targetDir;
+    if (targetTooLong) {
+        m_messages.errorFlag = true;
+        m_messages.logEntry(QStringLiteral("ID.HAS"), QStringLiteral("Copy target refused: ") + list->target);
+    } else {
+        targetDir = copyTarget(list->target);
+    }
+    const QString shownTarget = targetDir.isEmpty() ? list->target : targetDir;
 
     for (const QString &name : list->files) {
-        // The terminal writes this list: only a file it sent into the
-        // receiving directory may be copied, nothing else on the PC.
-        const QString source = isPlainFileName(name) ? findIgnoringCase(state.workDirReceive + name) : QString();
-        if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        // Only a file this list brought may be copied, and never one of the
+        // program's own files, whatever the terminal called it.
+        const auto received = m_receivedThisRun.constFind(name.toUpper());
+        const bool copyable = isPlainFileName(name) && !isOwnFile(name) && received != m_receivedThisRun.cend();
+        const QString source = copyable ? state.workDirReceive + *received : QString();
+        if (!copyable || !QFileInfo(source).isFile()) {
+            if (!copyable && isPlainFileName(name))
+                m_messages.logEntry(QStringLiteral("ID.HAS"),
+                                    QStringLiteral("Not copied, not received in this run: ") + name);
             m_host.beep();
-            showResult(97, name, targetDir);
+            showResult(97, name, shownTarget);
             continue;
         }
-        if (!QFileInfo(targetDir).isDir()) {
-            m_messages.IzpisNAPAK(Msg::ListMissing, {.listFile = m_listFile});
+        if (targetDir.isEmpty() || !QFileInfo(targetDir).isDir()) {
+            if (!targetDir.isEmpty())
+                m_messages.IzpisNAPAK(Msg::ListMissing, {.listFile = m_listFile});
             m_host.beep();
-            showResult(96, name, targetDir);
+            showResult(96, name, shownTarget);
             continue;
         }
         QString why;
@@ -424,6 +551,7 @@ void Runs::copyReceivedFiles()
         case CopyOutcome::Failed:
             throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
         }
+        state.writtenByReceives << QFileInfo(targetDir + QFileInfo(source).fileName()).absoluteFilePath();
         // 95 is a success: it must not turn "OK.DAT" into "NE".
         showResult(95, name, targetDir, false);
     }

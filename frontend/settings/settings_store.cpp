@@ -4,8 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dalvex {
 
@@ -48,12 +54,41 @@ QString programDirectory()
     return dir;
 }
 
+namespace {
+
+// `dir` is a directory of this user's alone: made with mode 0700 when
+// missing, and then not a link, owned by this user, open to no one else.
+bool isOwnPrivateDirectory(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+           && (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
 QString instanceLockPath()
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/Dalvex.lock");
+    // The runtime directory, when it is set and Qt accepts it (owned by this
+    // user, mode 0700); Qt's own stand-in for an unset one lies in the shared
+    // temporary directory and is not taken.
+    const QString xdgRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!xdgRuntime.isEmpty() && !runtime.isEmpty() && QDir::cleanPath(runtime) == QDir::cleanPath(xdgRuntime))
+        return runtime + QStringLiteral("/Dalvex.lock");
+    // Else a directory of this user's under the data directory.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    const QString dir = data + QStringLiteral("/Dalvex");
+    const QString lockDir = dir + QStringLiteral("/run");
+    QDir().mkpath(dir);
+    if (!isOwnPrivateDirectory(lockDir))
+        return {};
+    return lockDir + QStringLiteral("/Dalvex.lock");
 }
 
 } // namespace dalvex

@@ -37,7 +37,10 @@ private:
 // this process; the directory is created when missing.
 QString programDirectory();
 
-// The per-user lock file that keeps a second copy of the program out.
+// The per-user lock file that keeps a second copy of the program out:
+// "Dalvex.lock" in $XDG_RUNTIME_DIR when Qt accepts it, else in
+// $XDG_DATA_HOME/Dalvex/run (mode 0700, this user's, not a link); empty
+// when neither can be had, and then no lock is taken.
 QString instanceLockPath();
 
 } // namespace dalvex

@@ -75,6 +75,8 @@ StoredSettings readStoredSettings(SettingsStore &store, const std::function<QStr
     s.severalCopies = load("sMAT", kOff) == kOn;
     s.posX = load("pX", QString(), false);
     s.posY = load("pY", QString(), false);
+    // Plain text, set by hand in the file: the operator's extra copy roots.
+    s.copyRoots = load("CopyRoots", QString(), false);
     return s;
 }
 

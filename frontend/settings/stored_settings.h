@@ -42,6 +42,7 @@ struct StoredSettings {
     QString archiveIn, archiveOut;   // "1", "0" or anything else (ignored)
     bool severalCopies = false;
     QString posX, posY;              // twips as stored, or empty
+    QString copyRoots;               // "CopyRoots": absolute paths, ";" between, or empty
     bool wrong = false;              // port, speed, infrared or language
 };
 

@@ -55,6 +55,32 @@ ZalSequence::Step ZalSequence::after(const QString &file, int code)
     return step;
 }
 
+bool isOwnFile(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("LOG.TXT"),    QStringLiteral("VEVARAVEV AVE.INI"), QStringLiteral("ZALOK.DAT"),
+        QStringLiteral("OK.DAT"),     QStringLiteral("OKVSE.DAT"),         QStringLiteral("TMP.NOT"),
+        QStringLiteral("TMP.VEN"),    QStringLiteral("ID.DAT"),            QStringLiteral("ID1.DAT"),
+        QStringLiteral("ID.HAS"),     QStringLiteral("DALVEX"),
+    };
+    // Lists, cycle and wake-up files, whatever they are called.
+    static const QStringList types{QStringLiteral("NOT"), QStringLiteral("VEN"), QStringLiteral("KRG"),
+                                   QStringLiteral("WKP")};
+    const QString upper = name.toUpper();
+    const qsizetype dot = upper.lastIndexOf(u'.');
+    return names.contains(upper) || (dot >= 0 && types.contains(upper.mid(dot + 1)));
+}
+
+bool isFieldList(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!(c == u',' || (c >= u'0' && c <= u'9')))
+            return false;
+    return true;
+}
+
 bool isProgramExtension(const QString &extension)
 {
     return extension == QLatin1String("PD3") || extension == QLatin1String("FN3")

@@ -16,6 +16,11 @@
 //   after a successful "ZAL.DAT" leave its "1" in place; a "ZAL.DAT" the
 //   terminal has is emptied, so the office fills it anew.
 //
+//   isOwnFile("log.TXT"), ("OK.DAT"), ("day.krg"), ("x.NOT")  true: the program's
+//       own files (log, settings, lists, cycle, wake-up, status and identity
+//       files), which the copy step never copies;  isOwnFile("A.DAT")  false
+//   isFieldList("10,5,3")  true;  ("10,\"5"), (""), ("1 2")  false
+//
 //   isProgramExtension("PD3"), ("FN3"), ("PD4")  true
 //   isIdentity("A7"), ("")  true;  ("a7"), ("A-7")  false
 #pragma once
@@ -53,6 +58,8 @@ private:
     bool m_zalSent = false;
 };
 
+bool isOwnFile(const QString &name);
+bool isFieldList(const QString &text);
 bool isProgramExtension(const QString &extension);
 bool isIdentity(const QString &id);
 

@@ -195,8 +195,14 @@ void FormMain::loadAndShow()
 
 void FormMain::endIfAnotherCopy()
 {
-    if (!m_instance)
-        m_instance = std::make_unique<SingleInstance>(instanceLockPath());
+    if (!m_instance) {
+        const QString lockPath = instanceLockPath();
+        // Without a directory of its own no lock is taken: nobody else's
+        // file may keep the operator out.
+        if (lockPath.isEmpty())
+            return;
+        m_instance = std::make_unique<SingleInstance>(lockPath);
+    }
     if (!m_instance->anotherCopyRunning() || m_panel->severalCopies)
         return;
     for (int i = 0; i < 3; ++i) {

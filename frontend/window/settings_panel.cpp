@@ -165,6 +165,7 @@ bool SettingsPanel::loadSettings()
         applyFlag(m_c.CheckArhivaOut, stored.archiveOut, &SettingsPanel::CheckArhivaOut_Click);
 
     severalCopies = stored.severalCopies;
+    m_options.copyRoots = stored.copyRoots;
     posX = stored.posX;
     posY = stored.posY;
     if (!posX.isEmpty())

@@ -4,6 +4,7 @@
 #include "frm_log.h"
 #include "frm_navodila.h"
 #include "instructions_search.h"
+#include "text_file.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,29 +62,26 @@ void openOnce(QPointer<Window> &slot, QWidget *mainWindow, Args &&...args)
 
 QString readViewerText(const QString &path)
 {
-    // A FIFO or device in the file's place would block the window.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // A FIFO or device in the file's place would block the window; a line
+    // over the cap is left out.
+    LineReader reader;
+    QString error;
+    if (reader.open(path, error) != LineReader::Opened::Yes)
         return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The split leaves one empty piece after a final line end.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QString shown;
-    shown.reserve(text.size() + lines.size());
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        shown += line;
-        shown += QLatin1Char('\n');
+    QByteArray bytes;
+    QByteArray lines;
+    for (LineReader::Next next = reader.next(bytes, error); next != LineReader::Next::End;
+         next = reader.next(bytes, error)) {
+        if (next == LineReader::Next::Failed)
+            break;
+        if (next == LineReader::Next::Line)
+            lines += bytes + '\n';
     }
-    return shown;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(lines);
+    if (utf8.hasError())
+        text = QString::fromLatin1(lines);
+    return text;
 }
 
 QString instructionsPath(const QString &programDir, int language)

@@ -53,6 +53,28 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, PortFailure, ::testing::ValuesIn(kFailureCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+struct LostCase {
+    const char *name;
+    std::string device;
+    std::string text;
+};
+
+void PrintTo(const LostCase &row, std::ostream *os) { *os << row.name; }
+
+class LostPort : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(LostPort, NamesTheDeviceAndWhereToLook)
+{
+    EXPECT_EQ(describeLostPort(GetParam().device), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LostPort,
+    ::testing::Values(LostCase{"usb_adapter", "/dev/ttyUSB0",
+                               "/dev/ttyUSB0: the serial device disappeared: check the cable or the USB adapter"},
+                      LostCase{"device_unknown", "", "the serial device disappeared: check the cable or the USB adapter"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // The permission hint names a group only when joining it helps: the group
 // may read and write the device, and it is not root.
 struct OwnershipCase {

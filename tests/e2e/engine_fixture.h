@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mount.h>
+
 namespace zumo::test {
 
 // The receive temporaries (".zumo-*") in `dir`, sorted.
@@ -26,6 +28,29 @@ inline std::vector<std::string> temporaryFiles(const std::filesystem::path &dir)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A small file system of our own (tmpfs of `size`, such as "16k"), so
+// "disk full" is real. Mounting needs root; tests skip without it.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::filesystem::path &where, const std::string &size) : m_where(where)
+    {
+        std::filesystem::create_directories(where);
+        m_mounted = ::mount("zumo-test", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_where.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::filesystem::path m_where;
+    bool m_mounted = false;
+};
 
 class EngineRun : public testing::Test {
 protected:

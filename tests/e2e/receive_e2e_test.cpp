@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/mount.h>
 
 namespace zumo::test {
 namespace {
@@ -180,29 +179,9 @@ TEST_P(FailedReceiveKeepsOldFile, ByteIdentical)
 INSTANTIATE_TEST_SUITE_P(Cases, FailedReceiveKeepsOldFile, testing::ValuesIn(kKeptCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// A small file system of our own, so "disk full" is real.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const fs::path &where) : m_where(where)
-    {
-        fs::create_directories(where);
-        m_mounted = ::mount("zumo-test", where.c_str(), "tmpfs", 0, "size=16k") == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_where.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    fs::path m_where;
-    bool m_mounted = false;
-};
-
 TEST_F(ReceiveFromTerminal, AnnouncedDataLargerThanFreeSpaceGives72)
 {
-    SmallFileSystem small(dir() / "small");
+    SmallFileSystem small(dir() / "small", "16k");
     if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     fs::create_directories(dir() / "t");

@@ -115,10 +115,11 @@ const TerminalCase kTerminalCases[] = {
     {"matching_identity", "R7 ROUTE 5", nullptr, -1, nullptr},
     {"other_identity", "R8 ROUTE 5", nullptr, 1, "ID stevilka terminala je R8"},
     {"lower_case_answer", "r7", nullptr, 1, "ID stevilka terminala je r7"},
-    // The answer is stored under its own name whatever the terminal calls it.
-    {"answer_under_another_name", "R7", "OTHER.DAT", -1, nullptr},
-    {"announced_as_the_program", "R7", "DALVEX", -1, nullptr, "Dalvex"},
-    {"announced_as_a_cycle_file", "R7", "DAY.KRG", -1, nullptr, "day.krg"},
+    // An answer under another name is not taken: "id1.dat" is missing (28),
+    // and no file of the program directory is touched.
+    {"answer_under_another_name", "R7", "OTHER.DAT", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28"},
+    {"announced_as_the_program", "R7", "DALVEX", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28", "Dalvex"},
+    {"announced_as_a_cycle_file", "R7", "DAY.KRG", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28", "day.krg"},
 };
 
 class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> {};

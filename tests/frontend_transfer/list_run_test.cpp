@@ -130,17 +130,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, ControlLine, ::testing::ValuesIn(kControlLineCas
 
 TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
 {
-    // The terminal sends its copy list; the files it names are already here.
+    // The terminal sends a file and its copy list (the same bytes twice: a
+    // copy list that names itself and its target).
     const fs::path sent = terminalDir() / "ID.HAS";
     writeFile(sent, "A.DAT     \r\nPOSTA     \r\n");
-    writeFile(home() / "IN.NOT", "ID.HAS;\r\n");
-    writeFile(home() / "A.DAT", "a\r\n");
-    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "10", "--timeout", "10"});
+    writeFile(home() / "IN.NOT", "A.DAT;\r\nID.HAS;\r\n");
+    NorvisimProcess &sim =
+        startTerminal({"--send", sent.string(), "--fields", "10", "--transfers", "2", "--timeout", "10"});
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("in.not 0")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 1);
-    EXPECT_EQ(readFile(home() / "POSTA" / "A.DAT"), "a\r\n");
+    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 2);
+    EXPECT_EQ(readFile(home() / "POSTA" / "A.DAT"), readFile(home() / "A.DAT"));
     EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1);
     EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
 }
@@ -163,9 +164,9 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
 {
     const CopyCase &c = GetParam();
     storeReceiveDirectory("IN");
-    writeFile(home() / "tmp.NOT", ""); // nothing to receive: only the copy step
-    writeFile(home() / "IN" / "A.DAT", "a\r\n");
-    writeFile(home() / "IN" / "B.DAT", "b\r\n");
+    // The run receives the two files the copy list may name.
+    writeFile(home() / "tmp.NOT", "A.DAT;\r\nB.DAT;\r\n");
+    startSendingTerminal("ab\r\n", 2);
     if (c.blockTarget)
         writeFile(home() / "IN" / "BLOCK", "x");
     if (!c.idHas.empty())
@@ -178,7 +179,8 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
         at = text.find(heading, at);
         ASSERT_NE(at, std::string::npos) << heading;
     }
-    EXPECT_EQ(occurrences(text, "RET PRIKAZ"), static_cast<int>(c.headings.size()) - (c.blockTarget ? 2 : 0));
+    // Two results of the receives, then one per copy.
+    EXPECT_EQ(occurrences(text, "RET PRIKAZ"), 2 + static_cast<int>(c.headings.size()) - (c.blockTarget ? 2 : 0));
     if (c.okDat.empty()) {
         EXPECT_FALSE(fs::exists(home() / "OK.DAT"));
     } else {
@@ -268,8 +270,8 @@ class CopyStepTarget : public TransferTest, public ::testing::WithParamInterface
 TEST_P(CopyStepTarget, IsLeftAloneAndReportedNotCopied)
 {
     storeReceiveDirectory("IN");
-    writeFile(home() / "tmp.NOT", "");
-    writeFile(home() / "IN" / "A.DAT", "from the terminal\r\n");
+    writeFile(home() / "tmp.NOT", "A.DAT;\r\n");
+    startSendingTerminal("terminal\r\n", 1);
     const fs::path victim = root() / "victim.txt";
     writeFile(victim, "victim\n");
     const fs::path target = home() / "IN" / "KAM" / "A.DAT";
@@ -302,14 +304,15 @@ INSTANTIATE_TEST_SUITE_P(IdHas, CopyStepTarget, ::testing::ValuesIn(kTargetCases
 TEST_F(TransferTest, CopyStepReplacesADataFileWithoutFollowingAnything)
 {
     storeReceiveDirectory("IN");
-    writeFile(home() / "tmp.NOT", "");
-    writeFile(home() / "IN" / "A.DAT", "new\r\n");
+    writeFile(home() / "tmp.NOT", "A.DAT;\r\n");
+    startSendingTerminal("new\r\n", 1);
     fs::create_directories(home() / "IN" / "KAM");
     writeFile(home() / "IN" / "KAM" / "A.DAT", "old\r\n");
     writeFile(home() / "IN" / "ID.HAS", "A.DAT\r\nKAM\r\n");
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
-    EXPECT_EQ(readFile(home() / "IN" / "KAM" / "A.DAT"), "new\r\n");
+    EXPECT_EQ(readFile(home() / "IN" / "KAM" / "A.DAT"), readFile(home() / "IN" / "A.DAT"));
+    EXPECT_EQ(readFile(home() / "IN" / "KAM" / "A.DAT").substr(0, 3), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(home() / "IN" / "KAM"), fs::directory_iterator()), 1);
     EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
 }
@@ -317,8 +320,8 @@ TEST_F(TransferTest, CopyStepReplacesADataFileWithoutFollowingAnything)
 TEST_F(TransferTest, CopyStepReadsAtMost500Lines)
 {
     storeReceiveDirectory("IN");
-    writeFile(home() / "tmp.NOT", "");
-    writeFile(home() / "IN" / "A.DAT", "a\r\n");
+    writeFile(home() / "tmp.NOT", "A.DAT;\r\n");
+    startSendingTerminal("a\r\n", 1);
     std::string idHas;
     for (int i = 0; i < 499; ++i)
         idHas += "A.DAT\r\n";

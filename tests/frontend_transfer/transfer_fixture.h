@@ -68,6 +68,16 @@ protected:
                              port);
     }
 
+    // A terminal that sends `bytes` (one field of `width`) `transfers` times:
+    // a receive list of that many lines gets each of its files from it.
+    NorvisimProcess &startSendingTerminal(const std::string &bytes, long transfers, int width = 10)
+    {
+        const fs::path sent = terminalDir() / "SENT.DAT";
+        writeFile(sent, bytes);
+        return startTerminal({"--send", sent.string(), "--fields", std::to_string(width), "--transfers",
+                              std::to_string(transfers), "--timeout", "10"});
+    }
+
     // Runs a command of a loaded window; the exit code when it ended the
     // program, else -1.
     template <typename F>

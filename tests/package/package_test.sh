@@ -3,7 +3,8 @@
 # checks it: lintian finds no error, the programs and the engine are stripped
 # with their debug symbols in the -dbgsym package, and the files Debian asks
 # for (copyright, changelog, compressed manual pages, a maintainer address,
-# the desktop entry in both languages) are there.
+# the desktop entry in both languages) are there, and every image carries
+# the hardening flags.
 # usage: package_test.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1 build=$2
@@ -48,6 +49,9 @@ for elf in "${elves[@]}"; do
     [[ $sections == *.debug_info* ]] || fail "$name: debug file without .debug_info"
   fi
 done
+
+# Every program and library as shipped is hardened.
+"$(dirname "$0")/../hardening/check_hardening.sh" "$root" || fail "the package holds images without hardening"
 
 # Manual pages: one per program, gzip -9n (no stored name, time stamp 0).
 for program in "$root"/usr/bin/*; do

@@ -1,5 +1,6 @@
 // TermiosLink over pseudo-terminals made here: the test holds the master,
 // the link opens the slave through ZUMO_COM<n>.
+#include "port/low_latency.h"
 #include "port/speed_termios2.h"
 #include "port/termios_link.h"
 #include "result.h"
@@ -493,5 +494,109 @@ TEST_F(PtyLink, WriteFailsOnceTheFarEndIsGone) {
     EXPECT_EQ(link->bytesWaiting(), 0);
     link->waitReadable(10ms); // a hung-up line must not make this fail or hang
 }
+
+// --- a port that goes away ------------------------------------------------
+
+struct GoneCase {
+    const char *name;
+    // What the link is asked first after the far end closed.
+    void (*touch)(TermiosLink &link);
+};
+
+class PortGone : public PtyLink, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(PortGone, IsReportedAtOnceAndStaysReported) {
+    auto link = open();
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->portLost());
+    pty.closeMaster();
+    const auto start = std::chrono::steady_clock::now();
+    GetParam().touch(*link);
+    EXPECT_TRUE(link->portLost());
+    // A wait on a lost port sleeps nothing out: the run can end now.
+    link->waitReadable(kPatience);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(link->portLost());
+    EXPECT_EQ(link->bytesWaiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FarEndClosed, PortGone,
+    ::testing::Values(GoneCase{"while_waiting", [](TermiosLink &l) { l.waitReadable(kPatience); }},
+                      GoneCase{"while_writing", [](TermiosLink &l) { l.writeBlock(Bytes{0x10, 0x06}); }}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(PtyLink, QuietLineIsNoLostPort) {
+    auto link = open();
+    ASSERT_NE(link, nullptr);
+    link->waitReadable(20ms);
+    ASSERT_EQ(link->writeBlock(Bytes{0x05}), 1);
+    link->waitReadable(20ms);
+    EXPECT_FALSE(link->portLost());
+}
+
+TEST_F(PtyLink, BytesBeforeTheHangUpAreReadFirst) {
+    auto link = open();
+    ASSERT_NE(link, nullptr);
+    pty.send(Bytes{0x41, 0x42});
+    ASSERT_EQ(waitForBytes(*link, 2), 2);
+    pty.closeMaster();
+    EXPECT_EQ(link->readByte(), 0x41);
+    EXPECT_EQ(link->readByte(), 0x42);
+    link->waitReadable(kPatience);
+    EXPECT_TRUE(link->portLost());
+}
+
+// --- the driver's low-latency flag ------------------------------------------
+
+struct LatencyCase {
+    const char *name;
+    int (*openFd)(const Pty &pty); // -1: a descriptor that is not open
+    int error;                     // what requestLowLatency reports
+};
+
+class LowLatency : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P(LowLatency, OnlyARealFailureIsAnError) {
+    const LatencyCase &c = GetParam();
+    Pty pty;
+    const int fd = c.openFd(pty);
+    const port::LowLatencyRequest request = port::requestLowLatency(fd);
+    EXPECT_EQ(request.error, c.error);
+    EXPECT_FALSE(request.changed); // none of these has the flag to set
+    port::restoreLatency(fd, request);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LowLatency,
+    ::testing::Values(
+        // A pseudo-terminal has no serial settings: "not a tty" for the request.
+        LatencyCase{"pty", [](const Pty &p) { return ::open(p.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }, 0},
+        LatencyCase{"plain_file", [](const Pty &) { return ::open("/dev/null", O_RDWR | O_CLOEXEC); }, 0},
+        LatencyCase{"closed_descriptor", [](const Pty &) { return -1; }, EBADF}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct SerialErrorCase {
+    const char *name;
+    int error;
+    bool unsupported;
+};
+
+class SerialError : public ::testing::TestWithParam<SerialErrorCase> {};
+
+TEST_P(SerialError, NotSupportedOrRefusedIsNoFailure) {
+    EXPECT_EQ(port::unsupportedSerialRequest(GetParam().error), GetParam().unsupported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SerialError,
+    ::testing::Values(SerialErrorCase{"enotty", ENOTTY, true}, SerialErrorCase{"einval", EINVAL, true},
+                      SerialErrorCase{"no_ioctl_command", 515, true}, SerialErrorCase{"eperm", EPERM, true},
+                      SerialErrorCase{"eacces", EACCES, true}, SerialErrorCase{"eopnotsupp", EOPNOTSUPP, true},
+                      SerialErrorCase{"eio", EIO, false}, SerialErrorCase{"enodev", ENODEV, false},
+                      SerialErrorCase{"ebadf", EBADF, false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -119,6 +119,14 @@ void NorvisimProcess::reap(int status)
     m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void NorvisimProcess::hangUp()
+{
+    if (m_pid > 0 && !m_exit) {
+        kill(m_pid, SIGKILL);
+        waitExit(std::chrono::seconds(5));
+    }
+}
+
 int NorvisimProcess::waitExit(std::chrono::milliseconds timeout)
 {
     const Clock::time_point deadline = Clock::now() + timeout;

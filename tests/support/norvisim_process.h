@@ -45,6 +45,10 @@ public:
     // Waits until stdout holds `text` or the time is up; true if it does.
     bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout);
 
+    // Kills it at once (SIGKILL) and reaps it: its end of the line closes,
+    // which hangs up the PC's end as a pulled cable would.
+    void hangUp();
+
     std::vector<std::string> trace() const;
     int count(std::string_view tracePrefix) const;
     // Waits until a trace line starts with `tracePrefix` or the time is up;

@@ -72,7 +72,9 @@ const char *usageText()
            "faults when sending:\n"
            "  --bad-crc-once N  --bad-crc N  --repeat-block N[:C]  --name TEXT\n"
            "  --header-fields TEXT  --records N  --foreign-id-block N\n"
-           "  --eot-after N  --stop-after N  --no-eot\n"
+           "  --eot-after N  --stop-after N  --no-eot  --enq-at-end N\n"
+           "  --ignore-pc-eot      go on sending what was sent last when the PC ends\n"
+           "                       with EOT, until the PC is silent for --timeout\n"
            "wake-up:\n"
            "  --wake-answer TEXT   answer TEXT once when the line carries WAKE\n"
            "                       (before any transfer; without a role, then end)\n"
@@ -192,6 +194,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--foreign-id-block", blockNo(o.foreignIdBlock)},
         {"--eot-after", count(o.eotAfter)},
         {"--stop-after", count(o.stopAfter)},
+        {"--enq-at-end", [&](const std::string &t) { return toLong(t, 1, 1000000, o.enqAtEnd); }},
         {"--corrupt", [&](const std::string &t) { return toRate(t, o.corrupt); }},
         {"--drop", [&](const std::string &t) { return toRate(t, o.drop); }},
         {"--insert", [&](const std::string &t) { return toRate(t, o.insert); }},
@@ -214,6 +217,7 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--silent", &o.silent},
         {"--no-final-ack", &o.noFinalAck},
         {"--no-eot", &o.noEot},
+        {"--ignore-pc-eot", &o.ignorePcEot},
         {"--help", &o.help},
         {"--version", &o.version},
     };

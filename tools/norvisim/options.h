@@ -53,6 +53,8 @@ struct Options {
     std::optional<long> eotAfter;
     std::optional<long> stopAfter;
     bool noEot = false;
+    long enqAtEnd = 0;        // ENQs sent after the last record's ACK, before EOT
+    bool ignorePcEot = false; // the PC's EOT does not end the transfer
 
     // Line model, both roles.
     double corrupt = 0;

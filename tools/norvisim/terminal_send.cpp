@@ -153,6 +153,24 @@ Outcome Terminal::sendOne(const SendFile &file)
         }
     };
 
+    // --ignore-pc-eot: the PC's EOT is not taken for an answer; what was
+    // sent last goes out again every 100 ms until the PC has been silent
+    // for the whole time-out (or the line fails).
+    auto keepSending = [&](const std::vector<std::uint8_t> &last) {
+        m_trace.line("tx ignoring the PC's EOT");
+        for (;;) {
+            if (!m_line.write(last))
+                return fail(lostReason());
+            if (!nextControl(Clock::now() + std::chrono::milliseconds(100)) && silentTooLong())
+                return fail("ignored-eot");
+        }
+    };
+    auto controlWire = [&](std::uint8_t code) {
+        return std::vector<std::uint8_t>{DLE, code, static_cast<std::uint8_t>(id >> 8),
+                                         static_cast<std::uint8_t>(id & 0xFF)};
+    };
+    std::optional<std::vector<std::uint8_t>> ignoredEotWith; // set by exchange()
+
     // Calling: ENQ every second until the PC acknowledges with our ID. An ENQ
     // still unread on a pty is not repeated, so calls do not pile up while
     // no PC has the line open.
@@ -254,6 +272,10 @@ Outcome Terminal::sendOne(const SendFile &file)
                 resend = true;
                 break;
             case EOT:
+                if (m_options.ignorePcEot) {
+                    ignoredEotWith = good;
+                    return "ignored-eot";
+                }
                 sendControl(EOT, id);
                 return "peer-eot";
             default:
@@ -265,11 +287,14 @@ Outcome Terminal::sendOne(const SendFile &file)
     std::string count(5, '0');
     writeNumber(reinterpret_cast<std::uint8_t *>(count.data()), 5, file.announced);
     const std::string headerBody = file.nameField + count + file.headerFields;
+    auto ended = [&](const std::string &reason) {
+        return ignoredEotWith ? keepSending(*ignoredEotWith) : fail(reason);
+    };
     if (std::string r = exchange(0, headerBody, SOH); !r.empty())
-        return fail(r);
+        return ended(r);
     for (long again = 0; m_options.repeatBlock == 0 && again < m_options.repeatCount; ++again)
         if (std::string r = exchange(0, headerBody, SOH); !r.empty())
-            return fail(r);
+            return ended(r);
 
     long sent = 0;
     for (const std::string &record : file.records) {
@@ -282,13 +307,27 @@ Outcome Terminal::sendOne(const SendFile &file)
         writeNumber(reinterpret_cast<std::uint8_t *>(body.data()), 5, sent);
         body += record;
         if (std::string r = exchange(sent, body, STX); !r.empty())
-            return fail(r);
+            return ended(r);
         for (long again = 0; m_options.repeatBlock == sent && again < m_options.repeatCount; ++again)
             if (std::string r = exchange(sent, body, STX); !r.empty())
-                return fail(r);
+                return ended(r);
     }
     if (m_options.noEot)
         return fallSilent("no-eot");
+
+    // --enq-at-end: ask for the last reply again and again before closing.
+    for (long asked = 0; asked < m_options.enqAtEnd; ++asked) {
+        sendControl(ENQ, id);
+        const std::optional<Message> m = nextControl(Clock::now() + std::chrono::seconds(1));
+        if (!m && silentTooLong())
+            return fail(lostReason());
+        if (m && m->code == EOT) {
+            if (m_options.ignorePcEot)
+                return keepSending(controlWire(ENQ));
+            sendControl(EOT, id);
+            return fail("peer-eot");
+        }
+    }
 
     // Closing: EOT until the PC acknowledges it.
     const bool early = sent < static_cast<long>(file.records.size());
@@ -309,8 +348,11 @@ Outcome Terminal::sendOne(const SendFile &file)
                 out.records = sent;
                 return out;
             }
-            if (m->code == EOT)
+            if (m->code == EOT) {
+                if (m_options.ignorePcEot)
+                    return keepSending(controlWire(EOT));
                 return fail(early ? "eot-after" : "peer-eot");
+            }
         }
     }
 }

@@ -106,7 +106,7 @@ std::string jsonReport(const ZumoRunReport &report, const std::string &portError
     out += ",\"seconds\":" + std::string(seconds);
     out += ",\"lines_cut\":" + std::to_string(report.lines_cut);
     out += ",\"reason\":" + jsonString(std::string_view(report.reason, strnlen(report.reason, sizeof report.reason)));
-    if (report.result == zumo::engine::Er_COMOPEN) {
+    if (report.result == zumo::engine::Er_COMOPEN || report.result == zumo::engine::Er_PORTLOST) {
         out += ",\"port_device\":" + jsonString(report.port_device);
         out += ",\"port_error\":" + jsonString(portError);
     }

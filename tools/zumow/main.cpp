@@ -11,7 +11,9 @@
 #include "settings.h"
 #include "zumow32d.h"
 
+#if !defined(_WIN32)
 #include "zumo/port_failure.h"
+#endif
 #include "zumo/version.h"
 
 #include <cstdio>
@@ -27,8 +29,12 @@ const char kUsage[] =
     "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n"
     "Runs one transfer with a handheld terminal over a serial port.\n"
     "\n"
+#if defined(_WIN32)
+    "  +pN        serial port N, 0 to 99: COMN (port 0 never opens)\n"
+#else
     "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
     "             /dev/ttyS<N-1>; port 0 never opens)\n"
+#endif
     "  +bRATE     line speed (300 ... 256000), default 9600\n"
     "  +R / -R    receive from the terminal / send to it (default)\n"
     "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
@@ -42,8 +48,12 @@ const char kUsage[] =
     "  --json     (first) print the run's report as one JSON object instead\n"
     "\n"
     "Prints the file name on success, else the result code's name; the exit\n"
+#if defined(_WIN32)
+    "status is the result code (0 success).\n"
+#else
     "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
     "the transfer.\n"
+#endif
     "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(const std::vector<const char *> &args)
@@ -112,10 +122,19 @@ int main(int argc, char **argv)
     char result[100] = {};
     const int code = ExecZumo(nullptr, options.c_str(), result);
     ZumoRunReport report{};
-    GetZumoRunReport(&report, sizeof report);
     std::string portError;
+#if defined(_WIN32)
+    // The Windows engine exports only its three entries: the report holds
+    // the result alone, and a port failure is told by its code.
+    report.result = code;
+    (void)portNumberOf;
+#else
+    GetZumoRunReport(&report, sizeof report);
     if (code == zumo::engine::Er_COMOPEN)
         portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
+    else if (code == zumo::engine::Er_PORTLOST)
+        portError = zumo::describeLostPort(report.port_device);
+#endif
 
     const char *name = zumo::engine::resultName(code);
     if (json)

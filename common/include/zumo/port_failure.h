@@ -31,4 +31,8 @@ struct DeviceOwnership {
 // The EACCES/EPERM advice for `device`; `ownership` null when it is unknown.
 std::string describeNoPermission(const std::string &device, const DeviceOwnership *ownership);
 
+// What to tell when the port went away during a run (result 56): the
+// device named when known, and where to look.
+std::string describeLostPort(const std::string &device);
+
 } // namespace zumo
