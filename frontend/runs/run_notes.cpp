@@ -4,6 +4,8 @@
 
 #include "zumow32d.h"
 
+#include "zumo/port_failure.h"
+
 #include <QRegularExpression>
 
 #include <cerrno>
