@@ -65,6 +65,51 @@ TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
     EXPECT_EQ(listing(), (std::vector<std::string>{"OLD.TXT"}));
 }
 
+// prepare() puts everything on the disk beside the target and changes
+// nothing the user sees; only install() does, and a prepared file that is
+// dropped instead leaves the old files and no temporary.
+struct PreparedCase {
+    const char *name;
+    bool append;
+    bool install;
+    std::string file; // DATA.TXT afterwards
+    std::string fld;  // DATA.FLD afterwards
+};
+
+class PreparedFileTest : public UploadTest, public ::testing::WithParamInterface<PreparedCase> {};
+
+TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
+{
+    const PreparedCase &c = GetParam();
+    writeAll(dir / "DATA.TXT", "old\r\n");
+    writeAll(dir / "DATA.FLD", "old definition");
+    const FieldDefinition fld{"DATA.TXT", 1, {3}};
+    {
+        ReceivedFile file;
+        ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), engine::Er_NOERROR);
+        ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
+        ASSERT_EQ(file.prepare(&fld), engine::Er_NOERROR);
+        EXPECT_TRUE(file.isPrepared());
+        EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
+        EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
+        EXPECT_GT(listing().size(), 2U); // the prepared temporaries beside them
+        if (c.install) {
+            EXPECT_EQ(file.install(), engine::Er_NOERROR);
+        }
+    }
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), c.file);
+    EXPECT_EQ(readAll(dir / "DATA.FLD").rfind(c.fld, 0), 0U) << readAll(dir / "DATA.FLD");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreparedFileTest,
+    ::testing::Values(PreparedCase{"Installed", false, true, "new\r\n", "* created by"},
+                      PreparedCase{"AppendInstalled", true, true, "old\r\nnew\r\n", "* created by"},
+                      PreparedCase{"Dropped", false, false, "old\r\n", "old definition"},
+                      PreparedCase{"AppendDropped", true, false, "old\r\n", "old definition"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 TEST_F(ReceivedFileTest, OpeningInAMissingDirectoryGives71)
 {
     ReceivedFile file;
