@@ -68,7 +68,7 @@ class Bed:
 
     def start(self):
         self.guest.boot()
-        self.guest.check("export PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/tmp LANG=C.UTF-8")
+        self.guest.check("export PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/run/tmp TMPDIR=/run/tmp LANG=C.UTF-8")
         for label in PORTS.values():
             self.guest.hold(label)
         self.wait_for_node("ttyUSB0", present=True)

@@ -20,8 +20,11 @@ mount -t 9p -o "$share,ro,cache=loose" hostroot /host || echo "@@FAIL mount host
 mount -t proc proc /host/proc
 mount -t sysfs sys /host/sys
 mount -t devtmpfs dev /host/dev
-mount -t tmpfs tmp /host/tmp
-# Last, so no mount above hides it (a work folder under /tmp).
+# Scratch space for the guest's programs (HOME and TMPDIR point into it);
+# over /run, not /tmp, so a build tree under the host's /tmp stays visible.
+mount -t tmpfs run /host/run
+mkdir -p /host/run/tmp /host/run/lock
+# Last, so no mount above hides it.
 mkdir -p "/host$work" 2>/dev/null
 mount -t 9p -o "$share,rw" work "/host$work" || echo "@@FAIL mount work"
 dmesg -n 1
@@ -29,7 +32,7 @@ dmesg -n 1
 stty -F /dev/ttyS0 raw -echo
 echo "@@READY"
 exec chroot /host /bin/sh -c '
-    cd /tmp
+    cd /run/tmp
     while IFS= read -r line; do
         eval "$line" </dev/null
         echo "@@END $?"
