@@ -78,6 +78,7 @@ extern "C" ZUMO_API int32_t GetZumoRunReport(ZumoRunReport *report, uint32_t siz
     out.seconds = r.seconds;
     copyText(out.port_device, r.portDevice);
     out.port_errno = r.portErrno;
+    out.port_number = static_cast<int32_t>(r.portNumber);
     out.lines_cut = r.tally.linesCut;
     copyText(out.reason, r.reason);
     std::memcpy(report, &out, size < sizeof out ? size : sizeof out);

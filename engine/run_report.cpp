@@ -42,6 +42,7 @@ void reportSettings(const TransferSettings &settings)
     RunReport &r = state().report;
     r.direction = settings.receive ? RunDirection::Receives : RunDirection::Sends;
     r.pcFile = settings.path();
+    r.portNumber = settings.portNumber;
 }
 
 void reportPort(const std::string &device, int err)

@@ -38,6 +38,7 @@ struct RunReport {
     std::int32_t result = 0;
     RunDirection direction = RunDirection::Unknown;
     std::string pcFile;
+    unsigned portNumber = 0; // the COM number the options named, 0 when not known
     std::string portDevice;
     int portErrno = 0;
     double seconds = 0;

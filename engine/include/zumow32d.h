@@ -20,7 +20,7 @@
  *               when a run starts and is filled also for a run that fails
  *               early; what the run did not get to stays 0 or "" (after a
  *               fault in the option string only `result` and `seconds` are
- *               set; `direction` and `pc_file` once the string was read;
+ *               set; `direction`, `pc_file` and `port_number` once the string was read;
  *               `port_device` and `port_errno` once the port was tried).
  *               A call refused with 60 or 61
  *               leaves the running run's report alone. Call it from the
@@ -71,6 +71,7 @@ typedef struct ZumoRunReport {
     int32_t  port_errno;         /* errno of a failed port open, else 0 */
     uint32_t lines_cut;          /* sending: lines of the file longer than the record length, cut to it */
     char     reason[256];        /* a failed run: what was wrong, in English; "" when the code says it all */
+    int32_t  port_number;        /* the COM number the options named, 0 when not known */
 } ZumoRunReport;
 
 ZUMO_API int32_t ZUMO_CALL ExecZumo(void *owner, const char *options, char *result);

@@ -178,6 +178,7 @@ TEST_F(RunReportTest, MissingPortShowsTheDeviceAndItsErrno)
     EXPECT_STREQ(r.pc_file, (dir() / "DATA.TXT").c_str());
     EXPECT_STREQ(r.port_device, device.c_str());
     EXPECT_EQ(r.port_errno, ENOENT);
+    EXPECT_EQ(r.port_number, 7);
     EXPECT_EQ(r.bytes_sent, 0u);
 }
 
@@ -199,6 +200,7 @@ TEST_F(RunReportTest, EveryRunStartsAFreshReport)
     EXPECT_EQ(r.bytes_sent + r.bytes_received, 0u);
     EXPECT_STREQ(r.port_device, "");
     EXPECT_EQ(r.port_errno, 0);
+    EXPECT_EQ(r.port_number, 0);
 }
 
 TEST(RunReportEntry, NullIsRefusedAndAShortStructGetsOnlyItsPart)

@@ -1,6 +1,6 @@
 #include "json_report.h"
 
-#include "result.h"
+#include "zumo/result_codes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,8 +82,8 @@ std::string jsonString(std::string_view text)
 
 std::string jsonReport(const ZumoRunReport &report, const std::string &portError)
 {
-    const char *name = zumo::engine::resultName(report.result);
-    const char *meaning = zumo::engine::resultText(report.result);
+    const char *name = zumo::resultName(report.result);
+    const char *meaning = zumo::resultText(report.result);
     const char *direction = report.direction == 1 ? "\"send\"" : report.direction == 2 ? "\"receive\"" : "null";
     // The engine's strings are terminated within their arrays.
     std::string out = "{\"code\":" + std::to_string(report.result);
@@ -106,7 +106,7 @@ std::string jsonReport(const ZumoRunReport &report, const std::string &portError
     out += ",\"seconds\":" + std::string(seconds);
     out += ",\"lines_cut\":" + std::to_string(report.lines_cut);
     out += ",\"reason\":" + jsonString(std::string_view(report.reason, strnlen(report.reason, sizeof report.reason)));
-    if (report.result == zumo::engine::Er_COMOPEN || report.result == zumo::engine::Er_PORTLOST) {
+    if (report.result == zumo::Er_COMOPEN || report.result == zumo::Er_PORTLOST) {
         out += ",\"port_device\":" + jsonString(report.port_device);
         out += ",\"port_error\":" + jsonString(portError);
     }

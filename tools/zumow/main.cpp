@@ -6,9 +6,7 @@
 // with the result code. With --json first, stdout carries instead one JSON
 // object with the run's report (json_report.h).
 #include "json_report.h"
-#include "options.h"
-#include "result.h"
-#include "settings.h"
+#include "zumo/result_codes.h"
 #include "zumow32d.h"
 
 #if !defined(_WIN32)
@@ -73,15 +71,6 @@ std::string joinArguments(const std::vector<const char *> &args)
     return options;
 }
 
-// The port the option string names, for the words of the explanation; why
-// it failed comes from the engine.
-unsigned portNumberOf(const std::string &options)
-{
-    zumo::engine::TransferSettings settings;
-    zumo::engine::parseOptionString(options, settings);
-    return settings.portNumber;
-}
-
 void printLines(const std::string &text)
 {
     std::size_t from = 0;
@@ -115,7 +104,7 @@ int main(int argc, char **argv)
         args.erase(args.begin());
     if (args.empty()) {
         std::fputs(kUsageLine, stderr);
-        return zumo::engine::Er_OPTION;
+        return zumo::Er_OPTION;
     }
 
     const std::string options = joinArguments(args);
@@ -127,16 +116,15 @@ int main(int argc, char **argv)
     // The Windows engine exports only its three entries: the report holds
     // the result alone, and a port failure is told by its code.
     report.result = code;
-    (void)portNumberOf;
 #else
     GetZumoRunReport(&report, sizeof report);
-    if (code == zumo::engine::Er_COMOPEN)
-        portError = zumo::describePortFailure(portNumberOf(options), report.port_device, report.port_errno);
-    else if (code == zumo::engine::Er_PORTLOST)
+    if (code == zumo::Er_COMOPEN)
+        portError = zumo::describePortFailure(static_cast<unsigned>(report.port_number), report.port_device, report.port_errno);
+    else if (code == zumo::Er_PORTLOST)
         portError = zumo::describeLostPort(report.port_device);
 #endif
 
-    const char *name = zumo::engine::resultName(code);
+    const char *name = zumo::resultName(code);
     if (json)
         std::printf("%s\n", zumow::jsonReport(report, portError).c_str());
     else
@@ -146,7 +134,7 @@ int main(int argc, char **argv)
                      report.lines_cut);
     if (code == 0)
         return 0;
-    const char *text = zumo::engine::resultText(code);
+    const char *text = zumo::resultText(code);
     std::fprintf(stderr, "zumow: %s (%d): %s\n", name != nullptr ? name : "unknown", code,
                  text != nullptr ? text : "unknown result");
     if (!portError.empty())
