@@ -48,7 +48,7 @@ TEST(FieldDefinitionText, NoDateLineWithoutATime)
     EXPECT_NE(text.find("\r\nrecord\t0\r\nfield\t20\r\n"), std::string::npos);
 }
 
-class ReceivedFileTest : public UploadTest {};
+class ReceivedFileTest : public ReceiveTest {};
 
 TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
 {
@@ -76,7 +76,7 @@ struct PreparedCase {
     std::string fld;  // DATA.FLD afterwards
 };
 
-class PreparedFileTest : public UploadTest, public ::testing::WithParamInterface<PreparedCase> {};
+class PreparedFileTest : public ReceiveTest, public ::testing::WithParamInterface<PreparedCase> {};
 
 TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
 {
@@ -173,7 +173,7 @@ struct GatherCase {
     std::size_t lines;
 };
 
-class GatheredRecords : public UploadTest, public ::testing::WithParamInterface<GatherCase> {};
+class GatheredRecords : public ReceiveTest, public ::testing::WithParamInterface<GatherCase> {};
 
 TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
 {
@@ -228,7 +228,7 @@ struct FaultCase {
     bool writeOutFirst = false; // write out after all but the last line
 };
 
-class GatheredWriteFault : public UploadTest, public ::testing::WithParamInterface<FaultCase> {};
+class GatheredWriteFault : public ReceiveTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(GatheredWriteFault, ReportedAndTargetKept)
 {
