@@ -1,7 +1,5 @@
 #include "output_files.h"
 
-#include "../result.h"
-
 #include "zumo/case_lookup.h"
 #include "zumo/version.h"
 
@@ -19,12 +17,7 @@ namespace zumo::protocol {
 
 namespace {
 
-using engine::Er_DISKFULL;
-using engine::Er_NOERROR;
-using engine::Er_PATH;
-using engine::Er_WRONGFILE;
-
-int codeOfErrno(int err) { return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH; }
+ResultCode codeOfErrno(int err) { return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH; }
 
 // "dir/" of "dir/NAME.EXT"; empty for a bare name (the current directory).
 std::string directoryPart(const std::string &path)
@@ -115,7 +108,7 @@ void removeStaleTemporaries(const std::string &directory)
     ::closedir(dir);
 }
 
-int writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
+ResultCode writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
 {
     while (count > 0) {
         const ssize_t n = ::write(fd, bytes, count);
@@ -131,13 +124,13 @@ int writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
 }
 
 // Appends everything `from` holds to `to`.
-int copyContents(const std::string &from, int to)
+ResultCode copyContents(const std::string &from, int to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Er_PATH;
     std::uint8_t buffer[65536];
-    int code = Er_NOERROR;
+    ResultCode code = Er_NOERROR;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -158,15 +151,13 @@ int copyContents(const std::string &from, int to)
 
 // Flushes to the disk; the descriptor stays open (and locked) until the
 // file has its final name.
-int syncDescriptor(int fd)
+ResultCode syncDescriptor(int fd)
 {
     if (::fsync(fd) != 0 && errno != EINVAL)
         return codeOfErrno(errno);
     return Er_NOERROR;
 }
 
-// The mode a file replacing `path` gets: the old file's, else what a plain
-// creation would give under the process's umask.
 // Puts the renames in `directory` on the disk as well. Best effort: the
 // files are complete and in place by now, and a failure here cannot undo
 // that, so it must not turn a delivered file into a reported failure.
@@ -183,6 +174,8 @@ void syncDirectory(const std::string &directory)
 #endif
 }
 
+// The mode a file replacing `path` gets: the old file's, else what a plain
+// creation would give under the process's umask.
 mode_t modeFor(const std::string &path)
 {
     struct stat st {};
@@ -252,7 +245,7 @@ void ReceivedFile::discard()
     m_writeFault = Er_NOERROR;
 }
 
-int ReceivedFile::open(const std::string &target, bool append)
+ResultCode ReceivedFile::open(const std::string &target, bool append)
 {
     discard();
     m_target = resolveCaseInsensitive(target);
@@ -270,7 +263,7 @@ int ReceivedFile::open(const std::string &target, bool append)
     return Er_NOERROR;
 }
 
-int ReceivedFile::flush()
+ResultCode ReceivedFile::flush()
 {
     if (m_writeFault == Er_NOERROR && !m_pending.empty())
         m_writeFault = writeAll(m_temp.fd, m_pending.data(), m_pending.size());
@@ -278,16 +271,16 @@ int ReceivedFile::flush()
     return m_writeFault;
 }
 
-int ReceivedFile::writeOut() { return m_temp.fd >= 0 ? flush() : engine::Er_NOERROR; }
+ResultCode ReceivedFile::writeOut() { return m_temp.fd >= 0 ? flush() : Er_NOERROR; }
 
-int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
+ResultCode ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
     if (m_writeFault != Er_NOERROR)
         return m_writeFault;
     if (m_pending.size() + line.size() > kBufferSize) {
-        if (const int code = flush(); code != Er_NOERROR)
+        if (const ResultCode code = flush(); code != Er_NOERROR)
             return code;
         if (line.size() > kBufferSize)
             return m_writeFault = writeAll(m_temp.fd, line.data(), line.size());
@@ -296,55 +289,65 @@ int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
     return Er_NOERROR;
 }
 
-int ReceivedFile::prepare(const FieldDefinition *fld)
+ResultCode ReceivedFile::writeRecords()
+{
+    const ResultCode code = flush();
+    return code != Er_NOERROR ? code : syncDescriptor(m_temp.fd);
+}
+
+ResultCode ReceivedFile::mergeWithOldTarget()
+{
+    Temporary joined;
+    if (makeTemporary(m_directory, joined) < 0)
+        return codeOfErrno(errno);
+    ResultCode code = copyContents(m_target, joined.fd);
+    if (code == Er_NOERROR)
+        code = copyContents(m_temp.path, joined.fd);
+    if (code == Er_NOERROR)
+        code = syncDescriptor(joined.fd);
+    release(m_temp);
+    m_temp = joined;
+    return code;
+}
+
+ResultCode ReceivedFile::giveTargetMode()
+{
+    return ::fchmod(m_temp.fd, modeFor(m_target)) == 0 ? Er_NOERROR : Er_PATH;
+}
+
+ResultCode ReceivedFile::writeFieldDefinition(const FieldDefinition &fld)
+{
+    struct stat st {};
+    if (::fstat(m_temp.fd, &st) != 0)
+        return Er_PATH;
+    // Named as the system formed the received name, not as an older file of
+    // another case is spelt.
+    m_fldPath = resolveCaseInsensitive(m_directory + fld.fileName.substr(0, fld.fileName.rfind('.')) + ".FLD");
+    const std::time_t modified = st.st_mtime;
+    const std::string text = fieldDefinitionText(fld, &modified, static_cast<unsigned long>(st.st_size));
+    if (makeTemporary(m_directory, m_fldTemp) < 0)
+        return codeOfErrno(errno);
+    ResultCode code = writeAll(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    if (code == Er_NOERROR)
+        code = syncDescriptor(m_fldTemp.fd);
+    if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeFor(m_fldPath)) != 0)
+        code = Er_PATH;
+    return code;
+}
+
+ResultCode ReceivedFile::prepare(const FieldDefinition *fld)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
     if (m_prepared)
         return Er_NOERROR;
-    int code = flush();
+    ResultCode code = writeRecords();
+    if (code == Er_NOERROR && m_append && m_existed)
+        code = mergeWithOldTarget();
     if (code == Er_NOERROR)
-        code = syncDescriptor(m_temp.fd);
-
-    // Append: old contents and new records, side by side with the target.
-    if (code == Er_NOERROR && m_append && m_existed) {
-        Temporary joined;
-        if (makeTemporary(m_directory, joined) < 0) {
-            code = codeOfErrno(errno);
-        } else {
-            code = copyContents(m_target, joined.fd);
-            if (code == Er_NOERROR)
-                code = copyContents(m_temp.path, joined.fd);
-            if (code == Er_NOERROR)
-                code = syncDescriptor(joined.fd);
-            release(m_temp);
-            m_temp = joined;
-        }
-    }
-    if (code == Er_NOERROR && ::fchmod(m_temp.fd, modeFor(m_target)) != 0)
-        code = Er_PATH;
-
-    struct stat st {};
-    if (code == Er_NOERROR && ::fstat(m_temp.fd, &st) != 0)
-        code = Er_PATH;
-
-    if (code == Er_NOERROR && fld != nullptr) {
-        // Named as the system formed the received name, not as an older
-        // file of another case is spelt.
-        m_fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
-                                           ".FLD");
-        const std::time_t modified = st.st_mtime;
-        const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));
-        if (makeTemporary(m_directory, m_fldTemp) < 0) {
-            code = codeOfErrno(errno);
-        } else {
-            code = writeAll(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-            if (code == Er_NOERROR)
-                code = syncDescriptor(m_fldTemp.fd);
-            if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeFor(m_fldPath)) != 0)
-                code = Er_PATH;
-        }
-    }
+        code = giveTargetMode();
+    if (code == Er_NOERROR && fld != nullptr)
+        code = writeFieldDefinition(*fld);
     if (code != Er_NOERROR) {
         release(m_fldTemp);
         release(m_temp);
@@ -354,43 +357,57 @@ int ReceivedFile::prepare(const FieldDefinition *fld)
     return Er_NOERROR;
 }
 
-int ReceivedFile::install(const std::function<bool()> &mayReplace)
+// The link is named after the locked ".FLD" temporary, so a sweep leaves it
+// alone while that exists. Empty when none is needed or none could be made.
+std::string ReceivedFile::keepOldTarget()
+{
+    if (m_fldTemp.fd < 0 || !m_existed)
+        return {};
+    std::string link = m_fldTemp.path + std::string(kBackupSuffix);
+    if (::link(m_target.c_str(), link.c_str()) != 0)
+        return {};
+    return link;
+}
+
+ResultCode ReceivedFile::putFileInPlace()
+{
+    if (::rename(m_temp.path.c_str(), m_target.c_str()) != 0)
+        return codeOfErrno(errno);
+    m_temp.path.clear();
+    return Er_NOERROR;
+}
+
+ResultCode ReceivedFile::putFieldDefinitionInPlace(std::string &oldTargetLink)
+{
+    if (::rename(m_fldTemp.path.c_str(), m_fldPath.c_str()) == 0) {
+        m_fldTemp.path.clear();
+        return Er_NOERROR;
+    }
+    const ResultCode code = codeOfErrno(errno);
+    if (!oldTargetLink.empty()) {
+        if (::rename(oldTargetLink.c_str(), m_target.c_str()) == 0)
+            oldTargetLink.clear();
+    } else if (!m_existed) {
+        ::unlink(m_target.c_str());
+    }
+    return code;
+}
+
+ResultCode ReceivedFile::install(const std::function<bool()> &mayReplace)
 {
     if (!m_prepared || m_temp.fd < 0)
         return Er_PATH;
-    int code = Er_NOERROR;
+    ResultCode code = Er_NOERROR;
     if (mayReplace && !mayReplace())
         code = Er_WRONGFILE;
-
-    // Two renames; keep a link to the old target so the first can be undone
-    // if the second fails. The link is named after the locked ".FLD"
-    // temporary, so a sweep leaves it alone while that exists.
-    std::string backup;
-    if (code == Er_NOERROR && m_fldTemp.fd >= 0 && m_existed) {
-        backup = m_fldTemp.path + std::string(kBackupSuffix);
-        if (::link(m_target.c_str(), backup.c_str()) != 0)
-            backup.clear();
-    }
-    if (code == Er_NOERROR) {
-        if (::rename(m_temp.path.c_str(), m_target.c_str()) != 0)
-            code = codeOfErrno(errno);
-        else
-            m_temp.path.clear();
-    }
-    if (code == Er_NOERROR && m_fldTemp.fd >= 0) {
-        if (::rename(m_fldTemp.path.c_str(), m_fldPath.c_str()) != 0) {
-            code = codeOfErrno(errno);
-            if (!backup.empty()) {
-                if (::rename(backup.c_str(), m_target.c_str()) == 0)
-                    backup.clear();
-            } else if (!m_existed) {
-                ::unlink(m_target.c_str());
-            }
-        } else {
-            m_fldTemp.path.clear();
-        }
-    }
-    removeIfSet(backup);
+    std::string oldTargetLink;
+    if (code == Er_NOERROR)
+        oldTargetLink = keepOldTarget();
+    if (code == Er_NOERROR)
+        code = putFileInPlace();
+    if (code == Er_NOERROR && m_fldTemp.fd >= 0)
+        code = putFieldDefinitionInPlace(oldTargetLink);
+    removeIfSet(oldTargetLink);
     if (code == Er_NOERROR)
         syncDirectory(m_directory);
     release(m_fldTemp);
@@ -399,9 +416,9 @@ int ReceivedFile::install(const std::function<bool()> &mayReplace)
     return code;
 }
 
-int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
+ResultCode ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
 {
-    const int code = prepare(fld);
+    const ResultCode code = prepare(fld);
     return code != Er_NOERROR ? code : install(mayReplace);
 }
 

@@ -214,7 +214,7 @@ ResultCode prepareDelivery(ReceiveRun &run)
     if (run.confined && !mayWriteUnderTerminalName(run))
         return Er_WRONGFILE;
     const FieldDefinition fld = fieldDefinitionOf(run);
-    return static_cast<ResultCode>(run.output->prepare(run.fieldDefinitionWanted ? &fld : nullptr));
+    return run.output->prepare(run.fieldDefinitionWanted ? &fld : nullptr);
 }
 
 ResultCode installDelivery(ReceiveRun &run)
@@ -222,9 +222,9 @@ ResultCode installDelivery(ReceiveRun &run)
     if (!run.output || !run.output->isPrepared())
         return Er_PATH;
     const auto stillAllowed = [&run] { return mayWriteUnderTerminalName(run); };
-    const int code = run.output->install(run.confined ? std::function<bool()>(stillAllowed) : nullptr);
+    const ResultCode code = run.output->install(run.confined ? std::function<bool()>(stillAllowed) : nullptr);
     run.output.reset();
-    return static_cast<ResultCode>(code);
+    return code;
 }
 
 BlockVerdict checkBlockIntegrity(const ReceiveRun &run)
@@ -264,8 +264,8 @@ BlockVerdict openOutput(ReceiveRun &run, bool append)
 {
     auto &s = run.ctx.settings;
     run.output = std::make_unique<ReceivedFile>();
-    if (const int code = run.output->open(s.path(), append); code != Er_NOERROR)
-        return BlockVerdict::end(static_cast<ResultCode>(code));
+    if (const ResultCode code = run.output->open(s.path(), append); code != Er_NOERROR)
+        return BlockVerdict::end(code);
     s.fileType = engine::fileTypeOf(s.extension);
     return BlockVerdict::accept();
 }
@@ -378,7 +378,7 @@ ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState fina
         return refuse(run, next, failure);
 
     recordLine(run, run.line);
-    ResultCode code = run.output ? static_cast<ResultCode>(run.output->appendRecord(run.line)) : Er_PATH;
+    ResultCode code = run.output ? run.output->appendRecord(run.line) : Er_PATH;
     // Everything is on the disk before the last record is acknowledged, so
     // a full disk or a write fault reaches the terminal as the EOT that ends
     // a failed run, never after it has closed a run it believes delivered.
