@@ -362,6 +362,21 @@ TEST_F(ReceiveTest, AbortEndsWithEotAnd90)
     EXPECT_TRUE(listing().empty());
 }
 
+// Abort is seen while bytes keep coming, not only once the line is quiet:
+// the view is pumped at least every 256 bytes read.
+TEST_F(ReceiveTest, AbortIsSeenWhileBytesStreamIn)
+{
+    first = Bytes(4096, 'x'); // no DLE: the PC waits for the enquiry throughout
+    view.onPump = [this](unsigned pumps) {
+        if (pumps == 2) // the first pump of the wait, after the run's own
+            abortCode = engine::Er_ABORT;
+    };
+
+    EXPECT_EQ(run(), engine::Er_ABORT);
+    EXPECT_GT(ctx.tally.bytesReceived, 0U);
+    EXPECT_LE(ctx.tally.bytesReceived, 256U);
+}
+
 TEST_F(ReceiveTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
 {
     settings.timeoutSeconds = 0;
