@@ -5,7 +5,6 @@
 #include "options.h"
 #include "port/run_port.h"
 #include "progress/progress_window.h"
-#include "protocol/output_files.h"
 #include "protocol/receive_machine.h"
 #include "protocol/run_context.h"
 #include "protocol/send_machine.h"
@@ -15,6 +14,7 @@
 #include "trace.h"
 #include "transfer_timer.h"
 
+#include "zumo/file_io.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -109,7 +109,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     if (abortCode().load() != 0) {
         code = abortCode().load();
     } else {
-        protocol::RunContext ctx{settings, *port.link, timer, *view, abortCode(), result, protocol::freeSpaceOf};
+        protocol::RunContext ctx{settings, *port.link, timer, *view, abortCode(), result, zumo::freeSpaceOf};
         reportTallyLive(ctx.tally);
         // The tally dies with ctx: the report keeps its copy on every path.
         const struct TallyDone {

@@ -1,6 +1,7 @@
 #include "output_files.h"
 
 #include "zumo/case_lookup.h"
+#include "zumo/file_io.h"
 #include "zumo/version.h"
 
 #include <cerrno>
@@ -10,14 +11,19 @@
 #include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zumo::protocol {
 
 namespace {
 
-ResultCode codeOfErrno(int err) { return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH; }
+// The result of a file call that gave `err` (0: none).
+ResultCode codeOfErrno(int err)
+{
+    if (err == 0)
+        return Er_NOERROR;
+    return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH;
+}
 
 // "dir/" of "dir/NAME.EXT"; empty for a bare name (the current directory).
 std::string directoryPart(const std::string &path)
@@ -37,8 +43,8 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 int makeTemporary(const std::string &directory, Temporary &out)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = directory + std::string(kTemporaryPrefix) + "XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        std::string pattern;
+        const int fd = createTemporary(directory, kTemporaryPrefix, pattern);
         if (fd < 0)
             return -1;
         // Another run's sweep may have taken the new file before our lock:
@@ -108,19 +114,9 @@ void removeStaleTemporaries(const std::string &directory)
     ::closedir(dir);
 }
 
-ResultCode writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
+ResultCode writeBytes(int fd, const std::uint8_t *bytes, std::size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return codeOfErrno(errno);
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return Er_NOERROR;
+    return codeOfErrno(writeAll(fd, bytes, count));
 }
 
 // Appends everything `from` holds to `to`.
@@ -129,62 +125,14 @@ ResultCode copyContents(const std::string &from, int to)
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Er_PATH;
-    std::uint8_t buffer[65536];
-    ResultCode code = Er_NOERROR;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            code = Er_PATH;
-            break;
-        }
-        if (n == 0)
-            break;
-        code = writeAll(to, buffer, static_cast<std::size_t>(n));
-        if (code != Er_NOERROR)
-            break;
-    }
+    const ResultCode code = codeOfErrno(copyAll(in, to));
     ::close(in);
     return code;
 }
 
 // Flushes to the disk; the descriptor stays open (and locked) until the
 // file has its final name.
-ResultCode syncDescriptor(int fd)
-{
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return codeOfErrno(errno);
-    return Er_NOERROR;
-}
-
-// Puts the renames in `directory` on the disk as well. Best effort: the
-// files are complete and in place by now, and a failure here cannot undo
-// that, so it must not turn a delivered file into a reported failure.
-void syncDirectory(const std::string &directory)
-{
-#ifdef O_DIRECTORY
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    (void)directory; // Windows: the replacing rename itself writes through
-#endif
-}
-
-// The mode a file replacing `path` gets: the old file's, else what a plain
-// creation would give under the process's umask.
-mode_t modeFor(const std::string &path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+ResultCode syncDescriptor(int fd) { return codeOfErrno(syncFile(fd)); }
 
 void removeIfSet(std::string &path)
 {
@@ -226,14 +174,6 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
     return text;
 }
 
-std::uint64_t freeSpaceOf(const std::string &directory)
-{
-    struct statvfs vfs {};
-    if (::statvfs(directory.empty() ? "." : directory.c_str(), &vfs) != 0)
-        return 0;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-}
-
 ReceivedFile::~ReceivedFile() { discard(); }
 
 void ReceivedFile::discard()
@@ -266,7 +206,7 @@ ResultCode ReceivedFile::open(const std::string &target, bool append)
 ResultCode ReceivedFile::flush()
 {
     if (m_writeFault == Er_NOERROR && !m_pending.empty())
-        m_writeFault = writeAll(m_temp.fd, m_pending.data(), m_pending.size());
+        m_writeFault = writeBytes(m_temp.fd, m_pending.data(), m_pending.size());
     m_pending.clear();
     return m_writeFault;
 }
@@ -283,7 +223,7 @@ ResultCode ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
         if (const ResultCode code = flush(); code != Er_NOERROR)
             return code;
         if (line.size() > kBufferSize)
-            return m_writeFault = writeAll(m_temp.fd, line.data(), line.size());
+            return m_writeFault = writeBytes(m_temp.fd, line.data(), line.size());
     }
     m_pending.insert(m_pending.end(), line.begin(), line.end());
     return Er_NOERROR;
@@ -312,7 +252,7 @@ ResultCode ReceivedFile::mergeWithOldTarget()
 
 ResultCode ReceivedFile::giveTargetMode()
 {
-    return ::fchmod(m_temp.fd, modeFor(m_target)) == 0 ? Er_NOERROR : Er_PATH;
+    return ::fchmod(m_temp.fd, modeForReplacing(m_target)) == 0 ? Er_NOERROR : Er_PATH;
 }
 
 ResultCode ReceivedFile::writeFieldDefinition(const FieldDefinition &fld)
@@ -327,10 +267,10 @@ ResultCode ReceivedFile::writeFieldDefinition(const FieldDefinition &fld)
     const std::string text = fieldDefinitionText(fld, &modified, static_cast<unsigned long>(st.st_size));
     if (makeTemporary(m_directory, m_fldTemp) < 0)
         return codeOfErrno(errno);
-    ResultCode code = writeAll(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    ResultCode code = writeBytes(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
     if (code == Er_NOERROR)
         code = syncDescriptor(m_fldTemp.fd);
-    if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeFor(m_fldPath)) != 0)
+    if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeForReplacing(m_fldPath)) != 0)
         code = Er_PATH;
     return code;
 }

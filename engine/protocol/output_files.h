@@ -67,9 +67,6 @@ struct FieldDefinition {
 std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified,
                                 unsigned long size);
 
-// Free bytes on the file system holding `directory`; 0 when it cannot be read.
-std::uint64_t freeSpaceOf(const std::string &directory);
-
 // A temporary file of this run: its name (empty once renamed to its final
 // name) and its open, locked descriptor.
 struct Temporary {

@@ -6,6 +6,7 @@
 #include "number_field.h"
 
 #include "zumo/ascii.h"
+#include "zumo/file_io.h"
 #include "zumo/name83.h"
 
 #include <algorithm>
