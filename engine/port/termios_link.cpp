@@ -1,6 +1,6 @@
 #include "termios_link.h"
 
-#include "../result.h"
+#include "result.h"
 #include "low_latency.h"
 #include "speed_termios2.h"
 

@@ -12,7 +12,7 @@
 // down with its owner during a pump is not touched again.
 #pragma once
 
-#include "../settings.h"
+#include "settings.h"
 #include "progress_text.h"
 #include "progress_view.h"
 
