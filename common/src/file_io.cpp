@@ -1,5 +1,7 @@
 #include "zumo/file_io.h"
 
+#include "zumo/retry.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,12 +24,9 @@ int writeAll(int fd, const void *bytes, std::size_t count)
 {
     const auto *next = static_cast<const std::uint8_t *>(bytes);
     while (count > 0) {
-        const ssize_t n = ::write(fd, next, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retryOnInterrupt([&] { return ::write(fd, next, count); });
+        if (n < 0)
             return errno;
-        }
         next += n;
         count -= static_cast<std::size_t>(n);
     }
@@ -38,9 +37,7 @@ int copyAll(int from, int to)
 {
     std::uint8_t buffer[kCopyBuffer];
     for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryOnInterrupt([&] { return ::read(from, buffer, sizeof buffer); });
         if (n < 0)
             return errno;
         if (n == 0)

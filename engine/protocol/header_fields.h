@@ -15,7 +15,7 @@
 
 #include "block_verdict.h"
 #include "frame.h"
-#include "../settings.h"
+#include "settings.h"
 
 #include <array>
 #include <cstddef>

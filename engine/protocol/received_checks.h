@@ -163,8 +163,14 @@ BlockVerdict openOutput(ReceiveRun &run, bool append);
 // merge copies the old file).
 BlockVerdict checkSpace(const ReceiveRun &run, bool append);
 
+// A whole header: ACK with the output opened (`next` when it announces
+// records; an empty file is stored before the ACK and goes to `final`),
+// or NAK, no reply, or EOT as its verdict says.
 ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final,
                         ReceiveState failure);
+// A whole data block: its record written and ACK (`final` after the last),
+// ACK again for a repeat, no reply for another terminal's, NAK, or EOT
+// when the record cannot be stored.
 ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState final, ReceiveState failure);
 
 // Where the ".FLD" of the received file goes; empty when none is written.

@@ -1,6 +1,6 @@
 // The header's fields read from the stored block alone: every field's
 // bounds, the first fault in reading order, and the answer to each fault.
-#include "protocol/header_fields.h"
+#include "header_fields.h"
 
 #include <gtest/gtest.h>
 
