@@ -372,8 +372,7 @@ int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState
         }
     }
 
-    const std::uint8_t expected = run.rcv_serial_no > 0 ? ETB : ETX;
-    if (storedTerminator(run) != expected) {
+    if (storedTerminator(run) != ETX) {
         run.output.reset();
         return refuse(run, retry, failure);
     }
@@ -408,8 +407,7 @@ int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState
 
     const std::size_t fieldGaps = s.fieldCount > 1 ? s.fieldCount - 1 : 0;
     const std::size_t expectedLength = kRecordOffset + s.recordLength + kSeparatorStringLength * fieldGaps + kTail;
-    const std::uint8_t terminator = b < run.rcv_serial_no ? ETB : ETX;
-    if (run.rcv_length != expectedLength || storedTerminator(run) != terminator)
+    if (run.rcv_length != expectedLength || storedTerminator(run) != ETX)
         return refuse(run, next, failure);
 
     if (b == run.received && run.received > 0)
