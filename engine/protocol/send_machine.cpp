@@ -371,9 +371,6 @@ int react(SendRun &r, Reply reply)
         return Er_EOT;
     case Reply::Wait:
         r.retryCount = 0;
-        r.scanner.DleCnt = 0;
-        r.scanner.position = 0;
-        r.scanner.CtrlSW = 0;
         r.waitFlag = true;
         r.ctx.timer.restart(kWaitTicks);
         r.phaseEnd = r.ctx.timer.now() + kWaitTicks * port::TransferTimer::kTick + phaseAllowance(0);
