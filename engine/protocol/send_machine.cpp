@@ -6,7 +6,7 @@
 // run's.
 #include "send_machine.h"
 
-#include "../result.h"
+#include "result.h"
 #include "block_text.h"
 #include "link_wait.h"
 #include "reply_scanner.h"
