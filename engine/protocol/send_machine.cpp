@@ -82,7 +82,7 @@ struct SendRun {
     int retryCount = 0;
     int retryLimit = 0;
     int nakCount = 0;
-    bool waitFlag = false;
+    bool terminalBusy = false; // it answered WAIT: the next time-out ends the run
     bool enquired = false; // an ENQ went out since the block was last sent
     bool closing = false;  // the EOT phase has begun
     Clock::time_point phaseEnd = Clock::time_point::max();
@@ -129,7 +129,7 @@ int onAbort(SendRun &r)
 int onPortLost(SendRun &r)
 {
     r.ctx.timer.stop();
-    r.waitFlag = false;
+    r.terminalBusy = false;
     r.state = SendState::Ended;
     return Er_PORTLOST;
 }
@@ -137,7 +137,7 @@ int onPortLost(SendRun &r)
 int onPhaseOver(SendRun &r)
 {
     r.ctx.timer.stop();
-    r.waitFlag = false;
+    r.terminalBusy = false;
     if (beforeClosingEot(r.state))
         sendEot(r);
     r.state = SendState::Ended;
@@ -152,8 +152,8 @@ int onReplyTimeOut(SendRun &r)
     ++r.ctx.tally.timeouts;
     r.ctx.timer.stop();
     const SendState was = r.state;
-    if (r.waitFlag) {
-        r.waitFlag = false;
+    if (r.terminalBusy) {
+        r.terminalBusy = false;
         sendEot(r);
         r.state = SendState::Ended;
         return Er_SNDTIMEOUT;
@@ -284,7 +284,7 @@ int buildRecord(SendRun &r)
 // Sends the framed block, first or again after a NAK, and waits afresh.
 void sendCurrentBlock(SendRun &r)
 {
-    r.waitFlag = false;
+    r.terminalBusy = false;
     r.retryCount = 0;
     r.enquired = false;
     r.scanner.reset();
@@ -344,7 +344,7 @@ int react(SendRun &r, Reply reply)
             r.enquired = false;
             return react(r, Reply::Nak);
         }
-        r.waitFlag = false;
+        r.terminalBusy = false;
         if (r.state == SendState::AwaitHeaderReply) {
             r.state = r.file.total > 0 ? SendState::BuildRecord : SendState::SendClosingEot;
         } else {
@@ -356,7 +356,7 @@ int react(SendRun &r, Reply reply)
         r.nakCount = 0;
         return 0;
     case Reply::Nak:
-        r.waitFlag = false;
+        r.terminalBusy = false;
         r.retryCount = 0;
         if (++r.nakCount < kNakLimit)
             return 0;
@@ -364,14 +364,14 @@ int react(SendRun &r, Reply reply)
         r.state = SendState::SendClosingEot;
         return Er_SNDNAK;
     case Reply::Eot:
-        r.waitFlag = false;
+        r.terminalBusy = false;
         r.retryCount = 0;
         r.nakCount = 0;
         r.state = SendState::SendClosingEot;
         return Er_EOT;
     case Reply::Wait:
         r.retryCount = 0;
-        r.waitFlag = true;
+        r.terminalBusy = true;
         r.ctx.timer.restart(kWaitTicks);
         r.phaseEnd = r.ctx.timer.now() + kWaitTicks * port::TransferTimer::kTick + phaseAllowance(0);
         return 0;
