@@ -115,7 +115,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
         const struct TallyDone {
             ~TallyDone() { reportTallyDone(); }
         } tallyDone;
-        code = settings.receive ? protocol::receiveFile(ctx) : protocol::download(ctx);
+        code = settings.receive ? protocol::receiveFile(ctx) : protocol::sendFile(ctx);
         reportSettings(settings); // a received file takes the name the terminal gave
         if (code != 0)
             reportReason(protocolReason(settings, code, ctx.tally.terminalName));

@@ -9,14 +9,14 @@
 // record, and every other line would be lost without a word. A line longer
 // than the record length is cut; each cut line is counted in the run's tally.
 //
-//   countRecords()   datlines: the record count; -1 on abort or when the file
+//   countRecords()   the record count; -1 on abort or when the file
 //                    length cannot be read; 32768 for 32768 lines or more.
 //                    Chooses the line end (CR LF, or LF for a file without
 //                    any CR LF) before counting.
-//   buildHeader()    make_hd_text: DLE SOH id name(12) count(5)
+//   buildHeader()    DLE SOH id name(12) count(5)
 //                    [fields(2) lengths(3 each)] ETX crc; writes "NAME.EXT"
 //                    to the result buffer and the progress view.
-//   buildData()      make_dt_text: DLE STX id serial(5) record ETX crc;
+//   buildData()      DLE STX id serial(5) record ETX crc;
 //                    -1 when the file cannot be read, -2 for a malformed
 //                    fixed-length record.
 #pragma once

@@ -17,17 +17,13 @@ namespace zumo::protocol {
 
 inline constexpr std::uint8_t SOH = 0x01;
 inline constexpr std::uint8_t STX = 0x02;
-inline constexpr std::uint8_t ETX = 0x03;
+inline constexpr std::uint8_t ETX = 0x03; // ends every block, the last or not
 inline constexpr std::uint8_t EOT = 0x04;
 inline constexpr std::uint8_t ENQ = 0x05;
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t DLE = 0x10;
 inline constexpr std::uint8_t NAK = 0x15;
 inline constexpr std::uint8_t WAIT = 0x3B; // ';' from a busy terminal
-
-// The terminator a receiver expects: ETB on a block followed by more blocks,
-// ETX on the last one. Both are 0x03 on this link.
-inline constexpr std::uint8_t ETB = 0x03;
 
 inline constexpr std::size_t kBlockBufferSize = 796; // built and framed blocks
 inline constexpr std::size_t kReceiveLimit = 793;    // stored bytes of one block

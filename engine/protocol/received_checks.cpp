@@ -333,7 +333,7 @@ ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, 
     BlockVerdict verdict = checkBlockIntegrity(run);
     if (verdict.accepted())
         verdict = takeHeader(run);
-    if (verdict.accepted() && storedTerminator(run) != (run.announcedRecords > 0 ? ETB : ETX))
+    if (verdict.accepted() && storedTerminator(run) != ETX)
         verdict = BlockVerdict::refuse();
     if (!verdict.accepted()) {
         run.output.reset();
@@ -369,8 +369,7 @@ ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState fina
 
     // The fields of a record follow each other with nothing between them.
     const std::size_t expectedLength = kRecordOffset + s.recordLength + kTail;
-    const std::uint8_t terminator = serial < run.announcedRecords ? ETB : ETX;
-    if (run.blockLength != expectedLength || storedTerminator(run) != terminator)
+    if (run.blockLength != expectedLength || storedTerminator(run) != ETX)
         return refuse(run, next, failure);
 
     if (serial == run.received && run.received > 0)

@@ -2,89 +2,80 @@
 
 namespace zumo::protocol {
 
-namespace {
-
-enum Handler : int {
-    kDetectDle = 0,
-    kAckCheck = 1,
-    kNakCheck = 2,
-    kEotCheck = 3,
-    kWaitCheck = 4,
-    kSkipBlock = 5,
-    kSkipEnq = 6,
-};
-
-} // namespace
+void ReplyScanner::reset()
+{
+    m_reading = Reading::Dle;
+    m_afterDle = false;
+    m_skip = Skip::Text;
+    m_position = 0;
+}
 
 Reply ReplyScanner::feed(std::uint8_t byte, const TerminalId &id)
 {
-    switch (CtrlSW) {
-    case kDetectDle: return detectDle(byte);
-    case kAckCheck: return matchId(byte, id, Reply::Ack);
-    case kNakCheck: return matchId(byte, id, Reply::Nak);
-    case kEotCheck: return matchId(byte, id, Reply::Eot);
-    case kWaitCheck: return matchId(byte, id, Reply::Wait);
-    case kSkipBlock:
-    case kSkipEnq: return skipBlock(byte);
-    default: reset(); return Reply::None;
+    switch (m_reading) {
+    case Reading::Dle: return detectDle(byte);
+    case Reading::AckId: return matchId(byte, id, Reply::Ack);
+    case Reading::NakId: return matchId(byte, id, Reply::Nak);
+    case Reading::EotId: return matchId(byte, id, Reply::Eot);
+    case Reading::WaitId: return matchId(byte, id, Reply::Wait);
+    case Reading::SkippedMessage: return skipMessage(byte);
     }
+    return Reply::None;
 }
 
 Reply ReplyScanner::detectDle(std::uint8_t byte)
 {
-    if (DleCnt == 0) {
-        if (byte == DLE)
-            DleCnt = 1;
+    if (!m_afterDle) {
+        m_afterDle = byte == DLE;
         return Reply::None;
     }
     switch (byte) {
     case SOH:
-    case STX: CtrlSW = kSkipBlock; break;
-    case EOT: CtrlSW = kEotCheck; break;
+    case STX: m_reading = Reading::SkippedMessage; break;
+    case EOT: m_reading = Reading::EotId; break;
     case ENQ:
-        CtrlSW = kSkipEnq;
-        position = 0;
-        SttSW = 2;
+        // An enquiry has no text: only its ID is left to skip.
+        m_reading = Reading::SkippedMessage;
+        m_skip = Skip::Tail;
+        m_position = 0;
         break;
-    case ACK: CtrlSW = kAckCheck; break;
-    case NAK: CtrlSW = kNakCheck; break;
-    case WAIT: CtrlSW = kWaitCheck; break;
-    default:
-        DleCnt = 0;
-        CtrlSW = 0;
-        break;
+    case ACK: m_reading = Reading::AckId; break;
+    case NAK: m_reading = Reading::NakId; break;
+    case WAIT: m_reading = Reading::WaitId; break;
+    default: m_afterDle = false; break;
     }
     return Reply::None;
 }
 
 Reply ReplyScanner::matchId(std::uint8_t byte, const TerminalId &id, Reply complete)
 {
-    if (byte != id[static_cast<std::size_t>(position)]) {
+    if (byte != id[m_position]) {
         reset();
         return Reply::None;
     }
-    if (++position < 2)
+    if (++m_position < id.size())
         return Reply::None;
+    reset(); // a complete reply: the next one starts with its DLE
     return complete;
 }
 
-Reply ReplyScanner::skipBlock(std::uint8_t byte)
+Reply ReplyScanner::skipMessage(std::uint8_t byte)
 {
-    switch (SttSW) {
-    case 0:
+    switch (m_skip) {
+    case Skip::Text:
         if (byte == DLE)
-            SttSW = 1;
+            m_skip = Skip::AfterDle;
         break;
-    case 1:
+    case Skip::AfterDle:
         if (byte == ETX || byte == EOT || byte == ENQ || byte == ACK || byte == NAK || byte == WAIT) {
-            position = 0;
-            SttSW = 2;
+            m_position = 0;
+            m_skip = Skip::Tail;
         } else {
-            SttSW = 0;
+            m_skip = Skip::Text;
         }
         break;
-    default:
-        if (++position >= 2)
+    case Skip::Tail:
+        if (++m_position >= 2)
             reset();
         break;
     }

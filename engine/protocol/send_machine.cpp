@@ -1,3 +1,9 @@
+// sendFile: a table of handlers indexed by the state. Action states run at
+// once; a waiting state arms its wait on entry, then the driver takes one
+// event at a time for it. Abort, the port lost, the reply timer's expiry and
+// the phase's deadline are handled in the driver for every state; each byte
+// goes to the handler of the current state. The first non-zero result is the
+// run's.
 #include "send_machine.h"
 
 #include "result.h"
@@ -21,23 +27,26 @@ using namespace zumo::engine;
 
 namespace {
 
+// Action states act at once and choose the next state; waiting states take
+// one event at a time. Their order matters: the call's states come before
+// the header's, and everything before the closing EOT is told apart from it.
 enum class SendState : std::uint8_t {
-    DS10,  // send ENQ
-    DS11,  // wait for DLE of the reply
-    DS12,  // read the reply code
-    DS13,  // read the terminal's ID
-    DS14,  // skip two bytes of an unwanted reply
-    DS210, // build and frame the header block
-    DS211, // send the header block and wait for its reply
-    DS260, // build and frame the next data block
-    DS261, // send the data block and wait for its reply
-    DS310, // send EOT
-    DS311, // wait for DLE of the reply to EOT
-    DS312, // read the reply code
-    DS313, // check the ID of the final ACK
-    DS314, // skip two bytes of an unwanted reply
-    DEND,  // send EOT without waiting and quit
-    DQUIT, // end
+    CallTerminal,      // action: send ENQ to call the terminal
+    AwaitCallDle,      // the DLE that opens the answer to the call
+    AwaitCallCode,     // the answer's code after its DLE
+    AwaitTerminalId,   // the two ID bytes of the terminal's ACK
+    SkipCallAnswer,    // the two bytes that end an unwanted answer
+    BuildHeader,       // action: build and frame the header block
+    AwaitHeaderReply,  // the reply to the header block just sent
+    BuildRecord,       // action: build and frame the next data block
+    AwaitRecordReply,  // the reply to the data block just sent
+    SendClosingEot,    // action: send EOT to close the transfer
+    AwaitEotDle,       // the DLE that opens the answer to the EOT
+    AwaitEotCode,      // the answer's code after its DLE
+    AwaitFinalAckId,   // the two ID bytes of the terminal's final ACK
+    SkipEotAnswer,     // the two bytes that end an unwanted answer
+    SendEotAndEnd,     // action: send EOT without waiting for an answer
+    Ended,
     Count,
 };
 
@@ -45,9 +54,12 @@ constexpr unsigned kReplyTicks = 50;   // 0.5 s for each reply byte
 constexpr unsigned kWaitTicks = 6000;  // 60 s after a wait reply
 constexpr int kNakLimit = 10;
 constexpr int kLinkedRetryLimit = 60;
-constexpr int kContinue = 0;
 
 using Clock = port::TransferTimer::Clock;
+
+bool callingTerminal(SendState s) { return s < SendState::BuildHeader; }
+bool beforeClosingEot(SendState s) { return s < SendState::SendClosingEot; }
+bool sendsBlock(SendState s) { return s == SendState::AwaitHeaderReply || s == SendState::AwaitRecordReply; }
 
 // Every phase (calling the terminal, one block, the closing EOT) ends by a
 // deadline fixed when it starts: the time its retries allow, plus a tenth
@@ -66,11 +78,11 @@ struct SendRun {
 
     RunContext &ctx;
     SendFile file;
-    SendState ds = SendState::DS10;
+    SendState state = SendState::CallTerminal;
     int retryCount = 0;
     int retryLimit = 0;
     int nakCount = 0;
-    bool waitFlag = false;
+    bool terminalBusy = false; // it answered WAIT: the next time-out ends the run
     bool enquired = false; // an ENQ went out since the block was last sent
     bool closing = false;  // the EOT phase has begun
     Clock::time_point phaseEnd = Clock::time_point::max();
@@ -81,43 +93,18 @@ struct SendRun {
     int idRetakes = 0;
     std::optional<TerminalId> foreignId;
     std::array<std::uint8_t, 4> recent{}; // the last reply bytes, newest last
-    int er = 0;
+    std::size_t pos = 0;                  // bytes of the awaited ID or skipped answer so far
+    TerminalId answeredId{};              // the ID in the call's ACK
     BlockBuffer text{};
     std::array<std::uint8_t, 2 * kBlockBufferSize> wire{};
     std::size_t wireLength = 0;
     ReplyScanner scanner;
 
     TerminalId id() const { return ctx.settings.terminalId; }
-    void keepFirst(int code)
-    {
-        if (er == 0)
-            er = code;
-    }
 };
-
-bool before(SendState a, SendState b) { return static_cast<int>(a) < static_cast<int>(b); }
 
 void sendEot(SendRun &r) { sendControl(r.ctx, EOT, r.id()); }
 void sendEnq(SendRun &r) { sendControl(r.ctx, ENQ, r.id()); }
-
-int abortRun(SendRun &r)
-{
-    r.ctx.timer.stop();
-    r.ctx.link.discardOutputIfClearToSend();
-    sendEot(r);
-    r.ds = SendState::DQUIT;
-    return Er_ABORT;
-}
-
-// The port went away: nothing can be sent any more, not even the EOT.
-int portLostRun(SendRun &r)
-{
-    r.ctx.timer.stop();
-    r.waitFlag = false;
-    r.ds = SendState::DQUIT;
-    r.keepFirst(Er_PORTLOST);
-    return Er_PORTLOST;
-}
 
 void startPhase(SendRun &r, int retries)
 {
@@ -127,98 +114,81 @@ void startPhase(SendRun &r, int retries)
 // The phase's deadline has passed: end as the last time-out does.
 bool phaseOver(SendRun &r) { return r.ctx.timer.now() >= r.phaseEnd; }
 
-int endPhase(SendRun &r)
+// -- events every waiting state shares -------------------------------------------
+
+int onAbort(SendRun &r)
 {
     r.ctx.timer.stop();
-    r.waitFlag = false;
-    if (before(r.ds, SendState::DS310))
+    r.ctx.link.discardOutputIfClearToSend();
+    sendEot(r);
+    r.state = SendState::Ended;
+    return Er_ABORT;
+}
+
+// The port went away: nothing can be sent any more, not even the EOT.
+int onPortLost(SendRun &r)
+{
+    r.ctx.timer.stop();
+    r.terminalBusy = false;
+    r.state = SendState::Ended;
+    return Er_PORTLOST;
+}
+
+int onPhaseOver(SendRun &r)
+{
+    r.ctx.timer.stop();
+    r.terminalBusy = false;
+    if (beforeClosingEot(r.state))
         sendEot(r);
-    r.ds = SendState::DQUIT;
-    r.keepFirst(Er_SNDTIMEOUT);
+    r.state = SendState::Ended;
     return Er_SNDTIMEOUT;
 }
 
-// Runs when a waiting state's timer expires. Returns 0 to go on waiting.
-int timeoutRule(SendRun &r)
+// The reply timer expired: ask again with ENQ (the terminal repeats its last
+// reply), send the closing EOT again, or give up once the retries are spent
+// or a busy terminal stayed busy.
+int onReplyTimeOut(SendRun &r)
 {
     ++r.ctx.tally.timeouts;
     r.ctx.timer.stop();
-    if (r.waitFlag) {
-        r.waitFlag = false;
+    const SendState was = r.state;
+    if (r.terminalBusy) {
+        r.terminalBusy = false;
         sendEot(r);
-        r.ds = SendState::DQUIT;
-        r.keepFirst(Er_SNDTIMEOUT);
+        r.state = SendState::Ended;
         return Er_SNDTIMEOUT;
     }
-    if (before(r.ds, SendState::DS210) && r.ctx.settings.timeoutSeconds == 0) {
-        sendEnq(r);
+    // Time-out 0: the terminal is called until it answers or the user aborts.
+    const bool callsWithoutLimit = callingTerminal(r.state) && r.ctx.settings.timeoutSeconds == 0;
+    if (!callsWithoutLimit && ++r.retryCount >= r.retryLimit) {
+        if (beforeClosingEot(r.state))
+            sendEot(r);
+        r.state = SendState::Ended;
+        return Er_SNDTIMEOUT;
+    }
+    if (!beforeClosingEot(r.state)) {
+        r.state = SendState::SendClosingEot;
         return 0;
     }
-    ++r.retryCount;
-    if (r.retryCount < r.retryLimit) {
-        if (before(r.ds, SendState::DS310)) {
-            sendEnq(r); // the terminal repeats its last reply
-        } else {
-            r.ds = SendState::DS310;
-        }
-        return 0;
-    }
-    if (before(r.ds, SendState::DS310))
-        sendEot(r);
-    r.ds = SendState::DQUIT;
-    r.keepFirst(Er_SNDTIMEOUT);
-    return Er_SNDTIMEOUT;
+    sendEnq(r);
+    r.enquired = true;
+    // The repeated answer to the call is read from its DLE on, so its code
+    // is never taken for an ID byte.
+    if (callingTerminal(r.state))
+        r.state = SendState::AwaitCallDle;
+    if (r.state == was)
+        r.ctx.timer.restart(kReplyTicks);
+    return 0;
 }
 
-// The common wait of DS11..DS14 and DS311..DS314: the next good byte, or a
-// result that ends the state (abort, or a time-out the rule turned into a
-// code). `byte` is valid when the return value is kContinue and `got` is set.
-struct Waited {
-    bool got = false;
-    std::uint8_t byte = 0;
-    int result = kContinue;
-};
-
-Waited waitByte(SendRun &r)
-{
-    for (;;) {
-        if (phaseOver(r))
-            return {false, 0, endPhase(r)};
-        const LinkEvent ev = nextEvent(r.ctx);
-        switch (ev.kind) {
-        case LinkEvent::Kind::Byte: return {true, ev.byte, kContinue};
-        case LinkEvent::Kind::Abort: return {false, 0, abortRun(r)};
-        case LinkEvent::Kind::PortLost: return {false, 0, portLostRun(r)};
-        case LinkEvent::Kind::Expired: {
-            const SendState was = r.ds;
-            const int result = timeoutRule(r);
-            if (result != 0 || r.ds != was)
-                return {false, 0, result};
-            // A repeated ENQ asks for the whole reply again: read it from
-            // its DLE on, so its code is never taken for an ID byte.
-            if (before(r.ds, SendState::DS210))
-                r.ds = SendState::DS11;
-            if (r.ds != was)
-                return {false, 0, 0};
-            r.ctx.timer.restart(kReplyTicks);
-            break;
-        }
-        }
-    }
-}
-
-void leaveWait(SendRun &r)
-{
-    if (!r.ctx.timer.expired())
-        r.ctx.timer.stop();
-}
+// -- calling the terminal ------------------------------------------------------------
 
 bool isBlockOrControl(std::uint8_t b)
 {
     return b == SOH || b == STX || b == ETX || b == EOT || b == ENQ || b == NAK;
 }
 
-int stDS10(SendRun &r, int)
+int callTerminal(SendRun &r)
 {
     r.ctx.timer.stop();
     r.ctx.link.discardOutputIfClearToSend();
@@ -229,119 +199,106 @@ int stDS10(SendRun &r, int)
     // Time-out 0: the terminal is called until it answers or the user aborts.
     if (r.ctx.settings.timeoutSeconds != 0)
         startPhase(r, r.retryLimit);
-    r.ds = SendState::DS11;
+    r.state = SendState::AwaitCallDle;
     return 0;
 }
 
-// DS11 and DS311: wait for the DLE that opens a reply.
-int waitForDle(SendRun &r, SendState next)
+// Entering a state that reads an answer byte by byte.
+int awaitAnswerByte(SendRun &r)
 {
-    const SendState self = r.ds;
+    r.pos = 0;
     r.ctx.timer.restart(kReplyTicks);
-    while (r.ds == self) {
-        const Waited w = waitByte(r);
-        if (!w.got) {
-            leaveWait(r);
-            return w.result;
-        }
-        if (w.byte == DLE)
-            r.ds = next;
-    }
-    leaveWait(r);
     return 0;
 }
 
-// DS12 and DS312: the code after DLE.
-int readReplyCode(SendRun &r, SendState onAck, SendState onSkip, SendState otherwise)
+int onCallDle(SendRun &r, std::uint8_t byte)
 {
-    r.ctx.timer.restart(kReplyTicks);
-    const Waited w = waitByte(r);
-    leaveWait(r);
-    if (!w.got)
-        return w.result;
-    if (w.byte == ACK)
-        r.ds = onAck;
-    else if (isBlockOrControl(w.byte))
-        r.ds = onSkip;
-    else
-        r.ds = otherwise;
+    if (byte == DLE)
+        r.state = SendState::AwaitCallCode;
     return 0;
 }
 
-// DS14 and DS314: two bytes of an unwanted reply.
-int skipTwo(SendRun &r, SendState next)
+int onCallCode(SendRun &r, std::uint8_t byte)
 {
-    const SendState self = r.ds;
-    r.ctx.timer.restart(kReplyTicks);
-    for (int i = 0; i < 2; ++i) {
-        const Waited w = waitByte(r);
-        if (!w.got || r.ds != self) {
-            leaveWait(r);
-            return w.result;
-        }
-    }
-    leaveWait(r);
-    r.ds = next;
+    r.state = byte == ACK                ? SendState::AwaitTerminalId
+              : isBlockOrControl(byte) ? SendState::SkipCallAnswer
+                                       : SendState::AwaitCallDle;
     return 0;
 }
 
-int stDS11(SendRun &r, int) { return waitForDle(r, SendState::DS12); }
-int stDS12(SendRun &r, int) { return readReplyCode(r, SendState::DS13, SendState::DS14, SendState::DS11); }
-
-int stDS13(SendRun &r, int)
+int onTerminalIdByte(SendRun &r, std::uint8_t byte)
 {
-    r.ctx.timer.restart(kReplyTicks);
-    TerminalId id{};
-    for (std::size_t i = 0; i < 2; ++i) {
-        const Waited w = waitByte(r);
-        if (!w.got || r.ds != SendState::DS13) {
-            leaveWait(r);
-            return w.result;
-        }
-        id[i] = w.byte;
-    }
-    leaveWait(r);
-    r.ctx.settings.terminalId = id; // the terminal's ID carries the rest of the transfer
+    r.answeredId[r.pos] = byte;
+    if (++r.pos < r.answeredId.size())
+        return 0;
+    r.ctx.settings.terminalId = r.answeredId; // the terminal's ID carries the rest of the transfer
     r.idConfirmed = false;
     r.retryLimit = kLinkedRetryLimit;
-    r.ds = SendState::DS210;
+    r.state = SendState::BuildHeader;
     return 0;
 }
 
-int stDS14(SendRun &r, int) { return skipTwo(r, SendState::DS11); }
+int skipAnswerByte(SendRun &r, SendState then)
+{
+    if (++r.pos == 2)
+        r.state = then;
+    return 0;
+}
 
-int frameCurrent(SendRun &r, int length)
+int onCallAnswerSkipped(SendRun &r, std::uint8_t) { return skipAnswerByte(r, SendState::AwaitCallDle); }
+
+// -- blocks ----------------------------------------------------------------------------
+
+void frameCurrent(SendRun &r, int length, SendState awaitReply)
 {
     r.wireLength = frameBlock(std::span(r.text.data(), static_cast<std::size_t>(length)), r.wire);
-    if (pumpAndCheckAbort(r.ctx))
-        return abortRun(r);
-    return 0;
+    r.state = awaitReply;
 }
 
-int stDS210(SendRun &r, int)
+int buildHeader(SendRun &r)
 {
     r.ctx.link.discardOutputIfClearToSend();
     r.ctx.link.discardInput();
     const int length = r.file.buildHeader(r.text);
     if (length <= 0) {
-        r.ds = SendState::DEND;
+        r.state = SendState::SendEotAndEnd;
         return Er_PATH;
     }
-    r.ds = SendState::DS211;
-    return frameCurrent(r, length);
+    frameCurrent(r, length, SendState::AwaitHeaderReply);
+    return 0;
 }
 
-int stDS260(SendRun &r, int)
+int buildRecord(SendRun &r)
 {
     r.retryCount = 0;
     r.nakCount = 0;
     const int length = r.file.buildData(r.text);
     if (length < 0) {
-        r.ds = SendState::DEND;
+        r.state = SendState::SendEotAndEnd;
         return length == -2 ? Er_RECFORMAT : Er_PATH;
     }
-    r.ds = SendState::DS261;
-    return frameCurrent(r, length);
+    frameCurrent(r, length, SendState::AwaitRecordReply);
+    return 0;
+}
+
+// Sends the framed block, first or again after a NAK, and waits afresh.
+void sendCurrentBlock(SendRun &r)
+{
+    r.terminalBusy = false;
+    r.retryCount = 0;
+    r.enquired = false;
+    r.scanner.reset();
+    r.recent = {};
+    sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
+    r.ctx.timer.restart(kReplyTicks);
+    startPhase(r, kLinkedRetryLimit);
+}
+
+int sendBlockAndAwaitReply(SendRun &r)
+{
+    r.nakCount = 0;
+    sendCurrentBlock(r);
+    return 0;
 }
 
 // While the header waits for its first reply: true when the last four bytes
@@ -352,7 +309,7 @@ bool retakeId(SendRun &r, std::uint8_t byte)
 {
     std::copy(r.recent.begin() + 1, r.recent.end(), r.recent.begin());
     r.recent.back() = byte;
-    if (r.idConfirmed || r.ds != SendState::DS211 || r.idRetakes >= kNakLimit)
+    if (r.idConfirmed || r.state != SendState::AwaitHeaderReply || r.idRetakes >= kNakLimit)
         return false;
     if (r.recent[0] != DLE || (r.recent[1] != ACK && r.recent[1] != NAK))
         return false;
@@ -366,17 +323,17 @@ bool retakeId(SendRun &r, std::uint8_t byte)
     r.foreignId.reset();
     ++r.idRetakes;
     r.ctx.settings.terminalId = seen;
-    r.ds = SendState::DS210;
+    r.state = SendState::BuildHeader;
     return true;
 }
 
-// A complete reply to the block just sent. Returns kContinue or a code.
+// A complete reply to the block just sent. Returns 0 or a code.
 int react(SendRun &r, Reply reply)
 {
     if (reply != Reply::None)
         r.idConfirmed = true;
     switch (reply) {
-    case Reply::None: return kContinue;
+    case Reply::None: return 0;
     case Reply::Ack:
         if (r.enquired) {
             // An ACK that answers our enquiry may repeat the terminal's
@@ -387,104 +344,62 @@ int react(SendRun &r, Reply reply)
             r.enquired = false;
             return react(r, Reply::Nak);
         }
-        r.waitFlag = false;
-        if (r.ds == SendState::DS211) {
-            r.ds = r.file.total > 0 ? SendState::DS260 : SendState::DS310;
+        r.terminalBusy = false;
+        if (r.state == SendState::AwaitHeaderReply) {
+            r.state = r.file.total > 0 ? SendState::BuildRecord : SendState::SendClosingEot;
         } else {
             r.ctx.tally.records = static_cast<std::uint32_t>(r.file.serialNo);
             r.ctx.view.updateProgress(static_cast<unsigned>(r.file.serialNo), r.file.total);
-            r.ds = r.file.serialNo < r.file.total ? SendState::DS260 : SendState::DS310;
+            r.state = r.file.serialNo < r.file.total ? SendState::BuildRecord : SendState::SendClosingEot;
         }
         r.retryCount = 0;
         r.nakCount = 0;
-        return kContinue;
+        return 0;
     case Reply::Nak:
-        r.waitFlag = false;
+        r.terminalBusy = false;
         r.retryCount = 0;
         if (++r.nakCount < kNakLimit)
-            return kContinue;
+            return 0;
         r.nakCount = 0;
-        r.ds = SendState::DS310;
-        r.keepFirst(Er_SNDNAK);
+        r.state = SendState::SendClosingEot;
         return Er_SNDNAK;
     case Reply::Eot:
-        r.waitFlag = false;
+        r.terminalBusy = false;
         r.retryCount = 0;
         r.nakCount = 0;
-        r.ds = SendState::DS310;
-        r.keepFirst(Er_EOT);
+        r.state = SendState::SendClosingEot;
         return Er_EOT;
     case Reply::Wait:
         r.retryCount = 0;
-        r.scanner.DleCnt = 0;
-        r.scanner.position = 0;
-        r.scanner.CtrlSW = 0;
-        r.waitFlag = true;
+        r.terminalBusy = true;
         r.ctx.timer.restart(kWaitTicks);
         r.phaseEnd = r.ctx.timer.now() + kWaitTicks * port::TransferTimer::kTick + phaseAllowance(0);
-        return kContinue;
+        return 0;
     }
-    return kContinue;
+    return 0;
 }
 
-// DS211 and DS261: send the framed block, resend after a NAK, until a reply
-// moves the transfer on.
-int sendAndAwait(SendRun &r, int)
+// A byte while a block waits for its reply. A refused block goes again (so
+// does one whose ACK may answer the enquiry rather than the block).
+int onBlockReplyByte(SendRun &r, std::uint8_t byte)
 {
-    const SendState self = r.ds;
-    r.nakCount = 0;
-    int result = 0;
-    while (r.ds == self && result == 0) {
-        r.waitFlag = false;
-        r.retryCount = 0;
-        r.enquired = false;
-        r.scanner.reset();
-        r.recent = {};
-        sendBlock(r.ctx, std::span(r.wire.data(), r.wireLength));
-        r.ctx.timer.restart(kReplyTicks);
-        startPhase(r, kLinkedRetryLimit);
-        for (;;) {
-            if (phaseOver(r)) {
-                result = endPhase(r);
-                break;
-            }
-            const LinkEvent ev = nextEvent(r.ctx);
-            if (ev.kind == LinkEvent::Kind::Abort) {
-                result = abortRun(r);
-                break;
-            }
-            if (ev.kind == LinkEvent::Kind::PortLost) {
-                result = portLostRun(r);
-                break;
-            }
-            if (ev.kind == LinkEvent::Kind::Expired) {
-                result = timeoutRule(r);
-                if (result != 0 || r.ds != self)
-                    break;
-                r.enquired = true;
-                r.ctx.timer.restart(kReplyTicks);
-                continue;
-            }
-            const Reply reply = r.scanner.feed(ev.byte, r.id());
-            if (reply == Reply::Nak)
-                ++r.ctx.tally.refusalsReceived;
-            if (reply == Reply::None && retakeId(r, ev.byte))
-                break;
-            if (reply == Reply::None || reply == Reply::Wait) {
-                react(r, reply);
-                continue;
-            }
-            result = react(r, reply);
-            break; // ACK moved on, NAK resends, EOT or the tenth NAK ends
-        }
-    }
-    leaveWait(r);
+    const SendState self = r.state;
+    const Reply reply = r.scanner.feed(byte, r.id());
+    if (reply == Reply::Nak)
+        ++r.ctx.tally.refusalsReceived;
+    if (reply == Reply::None && retakeId(r, byte))
+        return 0;
+    const int result = react(r, reply);
+    const bool complete = reply != Reply::None && reply != Reply::Wait;
+    if (complete && result == 0 && r.state == self)
+        sendCurrentBlock(r);
     return result;
 }
 
-int stDS310(SendRun &r, int incoming)
+// -- the closing EOT -------------------------------------------------------------------
+
+int sendClosingEot(SendRun &r)
 {
-    r.keepFirst(incoming);
     r.ctx.timer.stop();
     r.ctx.link.discardOutputIfClearToSend();
     r.ctx.link.discardInput();
@@ -493,36 +408,39 @@ int stDS310(SendRun &r, int incoming)
         r.closing = true; // EOT repeated after a time-out stays in this phase
         startPhase(r, kLinkedRetryLimit);
     }
-    r.ds = SendState::DS311;
+    r.state = SendState::AwaitEotDle;
     return 0;
 }
 
-int stDS311(SendRun &r, int) { return waitForDle(r, SendState::DS312); }
-int stDS312(SendRun &r, int) { return readReplyCode(r, SendState::DS313, SendState::DS314, SendState::DS311); }
-
-int stDS313(SendRun &r, int)
+int onEotDle(SendRun &r, std::uint8_t byte)
 {
-    r.ctx.timer.restart(kReplyTicks);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const Waited w = waitByte(r);
-        if (!w.got || r.ds != SendState::DS313) {
-            leaveWait(r);
-            return w.result;
-        }
-        if (w.byte != r.id()[i]) {
-            leaveWait(r);
-            r.ds = SendState::DS311;
-            return 0;
-        }
-    }
-    leaveWait(r);
-    r.ds = SendState::DQUIT;
+    if (byte == DLE)
+        r.state = SendState::AwaitEotCode;
     return 0;
 }
 
-int stDS314(SendRun &r, int) { return skipTwo(r, SendState::DS311); }
+int onEotCode(SendRun &r, std::uint8_t byte)
+{
+    r.state = byte == ACK                ? SendState::AwaitFinalAckId
+              : isBlockOrControl(byte) ? SendState::SkipEotAnswer
+                                       : SendState::AwaitEotDle;
+    return 0;
+}
 
-int stDEND(SendRun &r, int incoming)
+int onFinalAckIdByte(SendRun &r, std::uint8_t byte)
+{
+    if (byte != r.id()[r.pos]) {
+        r.state = SendState::AwaitEotDle;
+        return 0;
+    }
+    if (++r.pos == r.id().size())
+        r.state = SendState::Ended;
+    return 0;
+}
+
+int onEotAnswerSkipped(SendRun &r, std::uint8_t) { return skipAnswerByte(r, SendState::AwaitEotDle); }
+
+int sendEotAndEnd(SendRun &r)
 {
     r.ctx.timer.stop();
     r.ctx.link.discardOutputIfClearToSend();
@@ -530,31 +448,90 @@ int stDEND(SendRun &r, int incoming)
     sendEot(r);
     r.nakCount = 0;
     r.retryCount = 0;
-    r.ds = SendState::DQUIT;
-    return incoming;
+    r.state = SendState::Ended;
+    return 0;
 }
 
-int stDQUIT(SendRun &, int incoming) { return incoming; }
+// -- the driver --------------------------------------------------------------------------
 
-using SendStep = int (*)(SendRun &, int);
-constexpr std::array<SendStep, static_cast<std::size_t>(SendState::Count)> kSendSteps{
-    stDS10,        // DS10
-    stDS11,        // DS11
-    stDS12,        // DS12
-    stDS13,        // DS13
-    stDS14,        // DS14
-    stDS210,       // DS210
-    sendAndAwait,  // DS211
-    stDS260,       // DS260
-    sendAndAwait,  // DS261
-    stDS310,       // DS310
-    stDS311,       // DS311
-    stDS312,       // DS312
-    stDS313,       // DS313
-    stDS314,       // DS314
-    stDEND,        // DEND
-    stDQUIT,       // DQUIT
+// An action state has no byte handler: its entry acts and chooses the next
+// state. A waiting state's entry arms its wait, then each byte goes to its
+// handler until one leaves the state.
+struct StateHandlers {
+    int (*enter)(SendRun &);
+    int (*onByte)(SendRun &, std::uint8_t);
 };
+
+constexpr std::array<StateHandlers, static_cast<std::size_t>(SendState::Count)> kSendStates{{
+    {callTerminal, nullptr},                     // CallTerminal
+    {awaitAnswerByte, onCallDle},                // AwaitCallDle
+    {awaitAnswerByte, onCallCode},               // AwaitCallCode
+    {awaitAnswerByte, onTerminalIdByte},         // AwaitTerminalId
+    {awaitAnswerByte, onCallAnswerSkipped},      // SkipCallAnswer
+    {buildHeader, nullptr},                      // BuildHeader
+    {sendBlockAndAwaitReply, onBlockReplyByte},  // AwaitHeaderReply
+    {buildRecord, nullptr},                      // BuildRecord
+    {sendBlockAndAwaitReply, onBlockReplyByte},  // AwaitRecordReply
+    {sendClosingEot, nullptr},                   // SendClosingEot
+    {awaitAnswerByte, onEotDle},                 // AwaitEotDle
+    {awaitAnswerByte, onEotCode},                // AwaitEotCode
+    {awaitAnswerByte, onFinalAckIdByte},         // AwaitFinalAckId
+    {awaitAnswerByte, onEotAnswerSkipped},       // SkipEotAnswer
+    {sendEotAndEnd, nullptr},                    // SendEotAndEnd
+    {nullptr, nullptr},                          // Ended
+}};
+
+const StateHandlers &handlersOf(SendState s) { return kSendStates[static_cast<std::size_t>(s)]; }
+
+// One event for a waiting state; returns its result.
+int step(SendRun &r, const LinkEvent &event)
+{
+    switch (event.kind) {
+    case LinkEvent::Kind::Abort: return onAbort(r);
+    case LinkEvent::Kind::PortLost: return onPortLost(r);
+    case LinkEvent::Kind::Expired: return onReplyTimeOut(r);
+    case LinkEvent::Kind::Byte: break;
+    }
+    return handlersOf(r.state).onByte(r, event.byte);
+}
+
+// Runs the states until the end; the first non-zero result is the run's.
+int drive(SendRun &r)
+{
+    int first = 0;
+    const auto keep = [&first](int result) {
+        if (first == 0)
+            first = result;
+    };
+    SendState entered = SendState::Count; // the waiting state whose entry has run; Count: none
+    while (r.state != SendState::Ended) {
+        const SendState current = r.state;
+        const StateHandlers &handlers = handlersOf(current);
+        if (handlers.onByte == nullptr) {
+            keep(handlers.enter(r));
+            entered = SendState::Count;
+            continue;
+        }
+        if (entered != current) {
+            entered = current;
+            // Building the block may have taken a while: an Abort given
+            // meanwhile stops it before it goes out.
+            if (sendsBlock(current) && pumpAndCheckAbort(r.ctx)) {
+                keep(onAbort(r));
+                continue;
+            }
+            keep(handlers.enter(r));
+        }
+        keep(phaseOver(r) ? onPhaseOver(r) : step(r, nextEvent(r.ctx)));
+        if (r.state != current) {
+            entered = SendState::Count;
+            // Leaving a wait: a timer still running stops here.
+            if (!r.ctx.timer.expired())
+                r.ctx.timer.stop();
+        }
+    }
+    return first;
+}
 
 struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }
@@ -577,7 +554,7 @@ int openFailure(int error)
 
 } // namespace
 
-int download(RunContext &ctx)
+int sendFile(RunContext &ctx)
 {
     const unsigned timeout = ctx.settings.timeoutSeconds;
 
@@ -589,24 +566,14 @@ int download(RunContext &ctx)
     SendRun r(ctx, file.get());
     r.retryLimit = 2 * static_cast<int>(timeout == 0 ? 30 : timeout);
 
-    int result = 0;
     r.file.total = r.file.countRecords();
-    if (r.file.total < 0)
-        result = ctx.abortCode.load() != 0 ? Er_ABORT : Er_PATH;
-    else if (r.file.total > 32767)
+    if (r.file.total > 32767)
         return Er_RECORDS;
-    else if (pumpAndCheckAbort(ctx))
-        result = Er_ABORT;
-
-    if (result == Er_ABORT)
-        abortRun(r);
-    if (result == 0) {
-        while (r.ds != SendState::DQUIT)
-            result = kSendSteps[static_cast<std::size_t>(r.ds)](r, result);
-    }
-    if (r.er != 0)
-        result = r.er;
-    return result;
+    if (r.file.total < 0 && ctx.abortCode.load() == 0)
+        return Er_PATH;
+    if (r.file.total < 0 || pumpAndCheckAbort(ctx))
+        return onAbort(r);
+    return drive(r);
 }
 
 } // namespace zumo::protocol

@@ -140,6 +140,18 @@ TEST_P(ReplyScan, FindsTheRepliesWithMatchingId)
     EXPECT_EQ(got, GetParam().replies);
 }
 
+// A complete reply leaves the scanner looking for the next one's DLE.
+TEST(ReplySequence, ReadsRepliesBackToBackWithoutAReset)
+{
+    const std::vector<std::uint8_t> bytes{DLE, WAIT, 1, 2, DLE, NAK, 1, 2, 1, 2, DLE, ACK, 1, 2};
+    ReplyScanner scanner;
+    std::vector<Reply> got;
+    for (std::uint8_t b : bytes)
+        if (const Reply r = scanner.feed(b, kId); r != Reply::None)
+            got.push_back(r);
+    EXPECT_EQ(got, (std::vector<Reply>{Reply::Wait, Reply::Nak, Reply::Ack}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReplyScan, testing::ValuesIn(kScanCases),
                          [](const auto &row) { return std::string(row.param.name); });
 

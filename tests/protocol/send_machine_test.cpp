@@ -48,7 +48,7 @@ protected:
     int run()
     {
         auto ctx = context();
-        return download(ctx);
+        return sendFile(ctx);
     }
 
     // Answers every ENQ, block and EOT with ACK and the terminal's ID;

@@ -53,6 +53,9 @@ public:
     void answerRepeatedEot(Clock::duration quiet);
 
 private:
+    class Receiver; // one received transfer (terminal_receive.cpp)
+    class Sender;   // one sent transfer (terminal_send.cpp)
+
     std::uint16_t replyId() const;
     bool sendControl(std::uint8_t code, std::uint16_t id);
     void thinkTime();
