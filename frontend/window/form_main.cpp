@@ -169,7 +169,7 @@ void FormMain::loadAndShow()
     lblProgPath->setText(programDir);
     options().archiveDir = programDir + QStringLiteral("ARHIV/");
     panel.infraredItem = QStringLiteral("+I\"libZumoeesi.so\" ");
-    panel.ZapisPODATKOV();
+    panel.updatePortOptions();
 
     // A wrong stored value: the installation must be repeated.
     if (wrongSetting) {
@@ -186,7 +186,7 @@ void FormMain::loadAndShow()
         Form_Unload();
     }
     LabelDllVersion->setText(tr0(Text::EngineVersionLabel) + engineVersion);
-    SpremembaZASLONA(*this, panel.language);
+    SpremembaZASLONA(*this, panel.language());
 
     // No identity work files of an earlier run; the archive folder exists.
     m_runs->deleteIdentityFiles();
@@ -271,7 +271,7 @@ void FormMain::CommandExec_Click()
     }
     // The test holds port 1: no transfer meanwhile.
     const QString caption = CommandExec->text();
-    CommandExec->setText(operatorText(Text::WakeTestCancelButton, m_panel->language));
+    CommandExec->setText(operatorText(Text::WakeTestCancelButton, m_panel->language()));
     CommandDownload->setEnabled(false);
     CommandUpload->setEnabled(false);
     TextFileName->setText(m_runs->wakeTest());
@@ -305,8 +305,8 @@ void FormMain::TextOptions_DblClick()
     TextOptions->setSelection(0, static_cast<int>(TextOptions->text().size()));
 }
 
-void FormMain::mnuLOG_Click() { openLogViewer(this, options().programDir, m_panel->language); }
-void FormMain::mnuNAV_Click() { openInstructions(this, options().programDir, m_panel->language); }
+void FormMain::mnuLOG_Click() { openLogViewer(this, options().programDir, m_panel->language()); }
+void FormMain::mnuNAV_Click() { openInstructions(this, options().programDir, m_panel->language()); }
 void FormMain::menuPROG_Click() { openAbout(this); }
 
 // ---------------------------------------------------------------------------
