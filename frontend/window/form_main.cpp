@@ -31,11 +31,6 @@
 #include <utility>
 
 namespace dalvex {
-namespace {
-
-QString tr0(Text text) { return operatorText(text, 0); }
-
-} // namespace
 
 FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
     : QMainWindow(parent),
@@ -177,7 +172,7 @@ void FormMain::loadAndShow()
         Form_Unload();
     }
     panel.disableEmptyActiveBoxes();
-    Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
+    Label3->setText(fixedText(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
 
     // The engine answers, or the program cannot do its job.
     const QString engineVersion = CallGetZumoDllVersion();
@@ -185,7 +180,7 @@ void FormMain::loadAndShow()
         m_messages.IzpisNAPAK(Msg::EngineMissing);
         Form_Unload();
     }
-    LabelDllVersion->setText(tr0(Text::EngineVersionLabel) + engineVersion);
+    LabelDllVersion->setText(fixedText(Text::EngineVersionLabel) + engineVersion);
     SpremembaZASLONA(*this, panel.language());
 
     // No identity work files of an earlier run; the archive folder exists.
@@ -291,7 +286,7 @@ void FormMain::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void FormMain::CmdFilek_Click() { TextFileName->setText(tr0(Text::TerminalNameButton)); }
+void FormMain::CmdFilek_Click() { TextFileName->setText(fixedText(Text::TerminalNameButton)); }
 
 void FormMain::TextFileName_DblClick()
 {

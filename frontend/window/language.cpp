@@ -108,13 +108,13 @@ void SpremembaZASLONA(QWidget &formMain, int language)
 
 void applyFixedCaptions(QWidget &formMain)
 {
-    formMain.setWindowTitle(operatorText(Text::WindowTitle, 0));
+    formMain.setWindowTitle(fixedText(Text::WindowTitle));
     for (int i = 0; i < kPortCount; ++i)
         setNamedCaption(formMain, QStringLiteral("OptCom%1").arg(i), QString::number(i + 1));
     for (std::size_t i = 0; i < kSpeedOfIndex.size(); ++i)
         setNamedCaption(formMain, QStringLiteral("OptHITROST%1").arg(i), QString::number(kSpeedOfIndex[i]));
     for (const Caption &entry : kFixedCaptions)
-        setNamedCaption(formMain, QString::fromLatin1(entry.control), operatorText(entry.text, 0));
+        setNamedCaption(formMain, QString::fromLatin1(entry.control), fixedText(entry.text));
 }
 
 } // namespace dalvex

@@ -22,12 +22,6 @@
 #include <utility>
 
 namespace dalvex {
-namespace {
-
-// The language menu's own captions are the same in both languages.
-QString languageMenuText(Text text) { return operatorText(text, 0); }
-
-} // namespace
 
 SettingsPanel::SettingsPanel(QWidget &window, MainControls &controls, SettingsStore &store, Runs &runs)
     : m_window(window), m_c(controls), m_store(store), m_runs(runs), m_options(runs.options),
@@ -369,9 +363,9 @@ void SettingsPanel::setLanguageMenu(int newLanguage, bool chosenInMenu)
     m_c.mnuCRO->setChecked(newLanguage == 1);
     // Choosing Croatian in the menu takes the access key from the Slovenian
     // entry; a stored choice keeps it.
-    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? languageMenuText(Text::SlovenianMenuWithoutKey)
-                                                         : languageMenuText(Text::SlovenianMenu));
-    m_c.mnuCRO->setText(languageMenuText(Text::CroatianMenu));
+    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? fixedText(Text::SlovenianMenuWithoutKey)
+                                                         : fixedText(Text::SlovenianMenu));
+    m_c.mnuCRO->setText(fixedText(Text::CroatianMenu));
 }
 
 void SettingsPanel::mnuCRO_Click()
