@@ -1,19 +1,15 @@
 #include "settings.h"
 
-#include "zumo/ascii.h"
+#include "zumo/program_file.h"
 
 namespace zumo::engine {
 
 FileType fileTypeOf(const std::string &extension)
 {
-    const std::string upper = upperAscii(extension);
-    if (upper == ".PD3")
-        return FileType::PD3;
-    if (upper == ".EX3")
-        return FileType::EX3;
-    if (upper == ".FN3")
-        return FileType::FN3;
-    return FileType::Data;
+    // The engine keeps an extension with its dot.
+    if (extension.empty() || extension.front() != '.')
+        return FileType::Data;
+    return static_cast<FileType>(programFileType(std::string_view(extension).substr(1)));
 }
 
 } // namespace zumo::engine

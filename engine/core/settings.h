@@ -11,6 +11,7 @@
 
 namespace zumo::engine {
 
+// The numbers of zumo/program_file.h's programFileType.
 enum class FileType : std::uint8_t {
     Data = 0, // records of fixed-width fields
     PD3 = 1,  // program files, fixed records of 128 ...

@@ -47,10 +47,8 @@ bool Runs::archiveFile(const QString &fileName, const QString &direction, const 
     const QDateTime now = QDateTime::currentDateTime();
     QString prefix = now.toString(QStringLiteral("yyyyMMdd-hhmmss")) + u'-' + terminalId + u'-' + direction + u'-';
 
-    LineSplitter splitter;
-    splitter.Rezanje_vrstice_enostavno(fileName, u'.');
-    // A name without an extension keeps its whole name, not the marker.
-    const QString namePart = splitter.namePart == kNoSeparator ? fileName : splitter.namePart;
+    // The name up to its first dot; a name without one is kept whole.
+    const QString namePart = splitAtFirst(fileName, u'.').name;
     const QString archiveName = namePart + QStringLiteral(".ZIP");
 
     QString dir = options.programDir;

@@ -92,16 +92,16 @@ bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QS
 // Step "X": false when the program does not exist and the cycle ends.
 bool runProgramLine(Runs &runs, const CycleLine &line, const QStringList &receivedNames)
 {
-    const QString dir = underDirectory(runs.options.programDir, line.field2);
-    const QString program = dir + slashes(line.field3);
-    if (!line.field4.trimmed().isEmpty() && isReceivedName(runs, receivedNames, dir + slashes(line.field4))) {
+    const QString dir = underDirectory(runs.options.programDir, line.programDir());
+    const QString program = dir + slashes(line.program());
+    if (!line.waitFile().trimmed().isEmpty() && isReceivedName(runs, receivedNames, dir + slashes(line.waitFile()))) {
         lineFailed(runs, QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
-                             .arg(dir + slashes(line.field4)));
+                             .arg(dir + slashes(line.waitFile())));
         return true;
     }
     if (!QFileInfo(program).isFile()) {
         runs.messages().IzpisNAPAK(Msg::CycleProgramMissing,
-                                   {.cycleProgram = line.field3, .cycleDirectory = line.field2},
+                                   {.cycleProgram = line.program(), .cycleDirectory = line.programDir()},
                                    Messages::Show::Always);
         return false;
     }
@@ -110,8 +110,8 @@ bool runProgramLine(Runs &runs, const CycleLine &line, const QStringList &receiv
     if (!startUnwaited(program))
         throw fileFailure(FailureNumber::PathFileAccess, program, QStringLiteral("cannot be started"));
 
-    const QString waitFile = dir + slashes(line.field4);
-    ProgramWaitDisplay display(runs.host(), runs.options.language);
+    const QString waitFile = dir + slashes(line.waitFile());
+    ProgramWaitDisplay display(runs.host(), runs.messages().language);
     const int limitSeconds = programWaitSeconds();
     QElapsedTimer waited;
     waited.start();
@@ -142,7 +142,7 @@ void runTransferLine(Runs &runs, const CycleLine &line, const Runs::SavedFlags &
     const bool sending = line.kind == CycleKind::Send;
     const QString list = runs.options.programDir + (sending ? QStringLiteral("tmp.VEN") : QStringLiteral("tmp.NOT"));
     writeOneLine(list, listLineOf(line));
-    const int mask = toWholeNumber(line.field2);
+    const int mask = toWholeNumber(line.mask);
     runs.restoreFlags(windowFlags);
     runs.applyCycleMask(mask);
     runs.state.listMode = true;
@@ -151,7 +151,7 @@ void runTransferLine(Runs &runs, const CycleLine &line, const Runs::SavedFlags &
         runs.receive({});
         return;
     }
-    if (sendsCycleStatus(line.field3)) {
+    if (sendsCycleStatus(line.file)) {
         writeOneLine(runs.options.programDir + QStringLiteral("OKVSE.DAT"),
                      runs.messages().errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
         runs.pauseWithEvents(100, 10);
@@ -175,7 +175,6 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
     }
     runs.state.writtenByReceives.clear();
     QStringList receivedNames; // the files of the receive lines so far
-    LineSplitter splitter;
     QByteArray bytes;
     for (;;) {
         const LineReader::Next next = reader.next(bytes, error);
@@ -186,10 +185,10 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
         // A line over the cap is a wrong line, as any line it could be.
         const CycleLine line = next == LineReader::Next::TooLong
                                    ? CycleLine{}
-                                   : parseCycleLine(splitter, QString::fromLocal8Bit(bytes));
+                                   : parseCycleLine(QString::fromLocal8Bit(bytes));
         switch (line.kind) {
         case CycleKind::Receive:
-            receivedNames << QFileInfo(slashes(line.field3)).fileName();
+            receivedNames << QFileInfo(slashes(line.file)).fileName();
             runTransferLine(runs, line, windowFlags);
             break;
         case CycleKind::Send:
@@ -210,15 +209,12 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
 
 Runs::SavedFlags Runs::saveFlags() const
 {
-    return {{options.sID, options.sIDp, options.sPA, options.sPPA, options.sSA, options.sSPA}, m_markedMask};
+    return {options.flags, m_markedMask};
 }
 
 void Runs::restoreFlags(const SavedFlags &saved)
 {
-    const std::array<QString *, 6> flags{&options.sID, &options.sIDp, &options.sPA,
-                                         &options.sPPA, &options.sSA, &options.sSPA};
-    for (std::size_t i = 0; i < flags.size(); ++i)
-        *flags[i] = saved.flags[i];
+    options.flags = saved.flags;
     m_markedMask = saved.markedMask;
 }
 

@@ -3,6 +3,7 @@
 // from "id.dat". A check that cannot be completed ends the program.
 #include "runs.h"
 
+#include "list_rules.h"
 #include "paths.h"
 #include "text_file.h"
 
@@ -15,17 +16,6 @@ namespace {
 constexpr int kIdentityWidth = 30;
 const QString kIdFile = QStringLiteral("id.dat");
 const QString kAnswerFile = QStringLiteral("id1.dat");
-
-// An identity becomes a directory name: only letters and digits.
-bool usableIdentity(const QString &id)
-{
-    for (const QChar c : id) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')))
-            return false;
-    }
-    return true;
-}
 
 enum class ReadOutcome { Read, Missing, Unreadable };
 
@@ -103,7 +93,7 @@ void Runs::CheckTerminalId(int mode)
     const QString &programDir = options.programDir;
     if (mode == 2) {
         takeIdentity(programDir + kIdFile);
-        if (!usableIdentity(state.idRead))
+        if (!isIdentity(state.idRead))
             endIdentityCheck(Msg::IdentityFileUnusable);
         state.idEntered = state.idRead;
         return;

@@ -41,7 +41,7 @@ bool Runs::runOfficeProgram(bool sending, const QString &program, const QString 
 {
     const MessageArgs args = sending ? MessageArgs{.programSend = program, .workDirSend = workDir}
                                      : MessageArgs{.programReceive = program, .workDirReceive = workDir};
-    const bool ownDirectory = (sending ? options.sPA : options.sSA) == QLatin1String("1");
+    const bool ownDirectory = options.flags[sending ? RunFlag::OwnSendDir : RunFlag::OwnReceiveDir];
     if (ownDirectory) {
         const QString source = findIgnoringCase(options.programDir + program);
         if (program.isEmpty() || !QFileInfo(source).isFile() || !copyReplacing(source, workDir + program)) {

@@ -25,6 +25,7 @@
 #include "wake_line.h"
 
 #include "option_string.h"
+#include "run_flags.h"
 
 #include <QHash>
 #include <QString>
@@ -38,17 +39,17 @@ class Messages;
 
 // The window's settings as the runs read them (the window writes them the
 // moment a control changes; a cycle's option mask changes the six flags).
+// The operator's language is the messages' (Messages::language).
 struct RunOptions {
     QString programDir;              // ends in "/"
     QString archiveDir;              // programDir + "ARHIV/"
     QString portOptions;             // "+p1 +b115200 "
-    QString sPA, sSA, sID, sSPA, sPPA, sIDp; // flag texts "1"/"0"
+    RunFlags flags;
     QString dirSend, dirReceive;     // directory fields as typed
     QString programSend, programReceive;
     QString copyRoots;               // the setting "CopyRoots": more roots, ";" between
     bool archiveReceive = false;
     bool archiveSend = false;
-    int language = 0;
 };
 
 // What one run works with and leaves for the next step.
@@ -168,7 +169,7 @@ private:
 public:
     // The six run flags and the mask the window marks, to be put back.
     struct SavedFlags {
-        std::array<QString, 6> flags;
+        RunFlags flags;
         int markedMask = 0;
     };
     SavedFlags saveFlags() const;

@@ -49,7 +49,6 @@ struct Runs::RunError {
 namespace {
 
 using RunError = Runs::RunError;
-const QString kOn = QStringLiteral("1");
 constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
 constexpr int kWrongParameter = 7;  // the engine's result for a wrong option
 
@@ -139,7 +138,7 @@ QString Runs::MakePath(const QString &base, const QString &sub)
 QString Runs::workingDirectory(Direction direction)
 {
     const bool sending = direction == Direction::Send;
-    if ((sending ? options.sPA : options.sSA) != kOn)
+    if (!options.flags[sending ? RunFlag::OwnSendDir : RunFlag::OwnReceiveDir])
         return options.programDir;
     const QString entry = slashes(sending ? options.dirSend : options.dirReceive);
     return hasDrive(entry) ? MakePath(QString(), entry) : MakePath(options.programDir, entry);
@@ -150,7 +149,7 @@ void Runs::enterIdentity()
     // Without an identity from the command line the operator is asked.
     const std::optional<QString> item = identityItem(state.items);
     for (;;) {
-        QString id = item ? *item : m_host.ask(operatorText(Text::IdentityPrompt, options.language),
+        QString id = item ? *item : m_host.ask(operatorText(Text::IdentityPrompt, m_messages.language),
                                               m_messages.promptTitle());
         id = id.toUpper();
         if (id.isEmpty()) {
@@ -176,14 +175,14 @@ bool Runs::prepareRun(Direction direction)
     state.reportedName.clear();
     state.extraOptions.clear();
 
-    if (options.sID == kOn)
+    if (options.flags[RunFlag::IdEntry])
         enterIdentity();
     if (const QString port = portItem(state.items); !port.isEmpty())
         state.portOverride = port;
 
     QString &workDir = sending ? state.workDirSend : state.workDirReceive;
     workDir = workingDirectory(direction);
-    if (options.sID != kOn && options.sIDp == kOn)
+    if (!options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck])
         CheckTerminalId(2);
     if (!state.idEntered.isEmpty())
         workDir = MakePath(workDir, state.idEntered);
@@ -240,9 +239,9 @@ void Runs::sendRun(const RunRequest &request)
 {
     if (!prepareRun(Direction::Send))
         return;
-    if (options.sPPA == kOn && !runOfficeProgram(true, options.programSend, state.workDirSend))
+    if (options.flags[RunFlag::ProgramBeforeSend] && !runOfficeProgram(true, options.programSend, state.workDirSend))
         return;
-    if (options.sID == kOn && options.sIDp == kOn)
+    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck])
         CheckTerminalId(1);
 
     if (state.listMode) {
@@ -255,9 +254,8 @@ void Runs::sendRun(const RunRequest &request)
         m_messages.IzpisNAPAK(Msg::SendNoFileName);
         return;
     }
-    LineSplitter splitter;
-    splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
-    const QString ext = splitter.extensionPart.toUpper();
+    const NameParts parts = splitAtFirst(fileName, QLatin1Char('.'));
+    const QString ext = parts.extension.toUpper();
     if (ext == QLatin1String("VEN")) {
         m_listFile = underDirectory(options.programDir, fileName);
         processList(m_listFile, Direction::Send, state.workDirSend, false);
@@ -274,7 +272,7 @@ void Runs::receiveRun(const RunRequest &request)
 {
     if (!prepareRun(Direction::Receive))
         return;
-    if (options.sID == kOn && options.sIDp == kOn)
+    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck])
         CheckTerminalId(1);
 
     if (state.listMode) {
@@ -288,15 +286,14 @@ void Runs::receiveRun(const RunRequest &request)
             m_messages.IzpisNAPAK(Msg::ReceiveNoFileName);
             return;
         }
-        LineSplitter splitter;
-        splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
-        const QString ext = splitter.extensionPart.toUpper();
+        const NameParts parts = splitAtFirst(fileName, QLatin1Char('.'));
+        const QString ext = parts.extension.toUpper();
         if (ext == QLatin1String("NOT")) {
             m_listFile = underDirectory(options.programDir, fileName);
             processList(m_listFile, Direction::Receive, state.workDirReceive, false);
         } else {
             if (ext == QLatin1String("DAT"))
-                readFieldDefinitions(splitter.namePart.toUpper());
+                readFieldDefinitions(parts.name.toUpper());
             if (!isProgramExtension(ext) && !fileName.endsWith(QLatin1String("(file)")) && request.options.isEmpty()
                 && state.extraOptions.isEmpty()) {
                 m_messages.IzpisNAPAK(Msg::ReceiveNoOptions);
@@ -306,7 +303,7 @@ void Runs::receiveRun(const RunRequest &request)
         }
     }
 
-    if (options.sSPA == kOn)
+    if (options.flags[RunFlag::ProgramAfterReceive])
         runOfficeProgram(false, options.programReceive, state.workDirReceive);
 }
 
@@ -597,7 +594,7 @@ int Runs::runEngine(const QString &engineOptions, Direction direction)
     if (code != kEngineMissing && CallGetZumoRunReport(report)) {
         const std::size_t length = strnlen(report.pc_file, sizeof report.pc_file);
         state.reportedPath = QString::fromLocal8Bit(report.pc_file, static_cast<qsizetype>(length));
-        m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), options.language);
+        m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), m_messages.language);
         m_runNotesCode = code;
     }
     // The window was closed or a signal asked to end during the transfer:
@@ -621,16 +618,7 @@ void Runs::pauseWithEvents(int count, int eachMs)
 void Runs::applyCycleMask(int mask)
 {
     if (mask > 0) {
-        const std::array<std::pair<int, QString *>, 6> bits{{
-            {kMaskIdEntry, &options.sID},
-            {kMaskIdCheck, &options.sIDp},
-            {kMaskDirSend, &options.sPA},
-            {kMaskProgramSend, &options.sPPA},
-            {kMaskDirReceive, &options.sSA},
-            {kMaskProgramReceive, &options.sSPA},
-        }};
-        for (const auto &[bit, flag] : bits)
-            *flag = (mask & bit) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        options.flags = RunFlags::fromMask(mask);
         m_markedMask = mask;
     }
     m_host.showCycleMask(mask, m_markedMask);

@@ -30,7 +30,7 @@ Text reasonText(WakeLine::OpenFailure failure)
 
 QString Runs::wakeTest()
 {
-    const int language = options.language;
+    const int language = m_messages.language;
     const QString title = operatorText(Text::WakeAnswerTitle, language);
     const QString device = WakeLine::deviceName();
     m_wakeTestCancelled = false;

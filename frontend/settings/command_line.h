@@ -38,14 +38,6 @@ struct RunTimeFailure {
 
 QStringList commandItems(const QString &program, const QString &commandLine);
 
-// Bits of the option mask (item 2, and the second field of a cycle line).
-inline constexpr int kMaskIdEntry = 2;
-inline constexpr int kMaskIdCheck = 4;
-inline constexpr int kMaskDirSend = 8;
-inline constexpr int kMaskProgramSend = 16;
-inline constexpr int kMaskDirReceive = 32;
-inline constexpr int kMaskProgramReceive = 64;
-
 enum class RunKind { Send, Receive, Cycle, WakeUp, Unknown };
 RunKind runKindOf(const QString &listItem);
 

@@ -22,8 +22,6 @@ std::bitset<kPortCount + 1> &setFromSettings()
 
 } // namespace
 
-QString portDeviceKey(int port) { return QStringLiteral("sCOMDEV%1").arg(port); }
-
 QString defaultPortDevice(int port) { return QStringLiteral("/dev/ttyS%1").arg(port - 1); }
 
 bool PortDevices::setByEnvironment(int port) const

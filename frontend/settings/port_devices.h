@@ -16,7 +16,6 @@ namespace dalvex {
 
 inline constexpr int kPortCount = 16;
 
-QString portDeviceKey(int port);        // "sCOMDEV<n>"
 QString defaultPortDevice(int port);    // "/dev/ttyS<n-1>"
 
 class PortDevices {

@@ -4,13 +4,15 @@
 //
 // A key that does not exist reads as the empty text; a write creates or
 // replaces the key and reaches the file at once, so a setting survives any
-// way the program ends. Values are the texts the main window holds ("1"/"0"
-// flags, decimal numbers, scrambled paths); this class does not interpret
-// them.
+// way the program ends. Values are texts ("1"/"0" flags, decimal numbers,
+// scrambled paths); this class does not interpret them. Keys are named by
+// Setting (setting_keys.h); the per-port device keys by portDeviceKey.
 //
 // Also here: the paths the program derives from its environment (program
 // directory, single-instance lock).
 #pragma once
+
+#include "setting_keys.h"
 
 #include <QSettings>
 #include <QString>
@@ -26,6 +28,11 @@ public:
 
     QString read(const QString &key) const;
     void write(const QString &key, const QString &value);
+
+    QString read(Setting setting) const { return read(settingKey(setting)); }
+    void write(Setting setting, const QString &value) { write(settingKey(setting), value); }
+    void writeFlag(Setting setting, bool on) { write(setting, flagText(on)); }
+    void writeNumber(Setting setting, int number) { write(setting, QString::number(number)); }
 
     QString fileName() const { return m_settings.fileName(); }
 

@@ -7,14 +7,19 @@
 // language value out of range marks the settings wrong; one that is not a
 // whole number throws as toWholeNumber does. Directory and program fields
 // come back unscrambled; the window applies everything to its controls.
+// A flag is on only when stored as "1"; where a value that is neither "1"
+// nor "0" means something of its own, the field keeps the difference.
 #pragma once
 
+#include "port_devices.h"
+#include "run_flags.h"
 #include "settings_store.h"
 
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace dalvex {
 
@@ -22,6 +27,7 @@ namespace dalvex {
 // back to when it cannot carry the chosen one.
 inline constexpr std::array<int, 5> kSpeedOfIndex{9600, 19200, 115200, 38400, 57600};
 inline constexpr int kInfraredSpeed = 115200;
+inline constexpr int kDefaultSpeed = 115200;
 inline bool infraredCarries(int speed) { return speed != 38400 && speed != 57600; }
 // The button of a selectable speed (a speed checked against kSpeedOfIndex).
 inline int speedIndex(int speed)
@@ -33,13 +39,16 @@ inline int speedIndex(int speed)
 }
 
 struct StoredSettings {
-    int port = 0;                    // 1..16, 0 when wrong
+    int port = 0;                    // 1..kPortCount, 0 when wrong
     int speed = 0;                   // a selectable speed, 0 when wrong
     int infrared = 0;                // 0 or 1, -1 when wrong
     int language = 0;                // 0 or 1, -1 when wrong
     QString dirSend, dirReceive, programSend, programReceive;
-    QString sPA, sSA, sID, sSPA, sPPA, sIDp; // flag texts as stored
-    QString archiveIn, archiveOut;   // "1", "0" or anything else (ignored)
+    RunFlags runFlags;               // IdCheck: see idCheckStored
+    // The identity check as stored: a value that is neither "1" nor "0"
+    // leaves the check's box disabled even with identity entry on.
+    std::optional<bool> idCheckStored;
+    std::optional<bool> archiveReceive, archiveSend; // neither: left as it is
     bool severalCopies = false;
     QString posX, posY;              // twips as stored, or empty
     QString copyRoots;               // "CopyRoots": absolute paths, ";" between, or empty

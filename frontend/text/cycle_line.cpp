@@ -2,15 +2,12 @@
 
 namespace dalvex {
 
-CycleLine parseCycleLine(LineSplitter &splitter, const QString &line)
+CycleLine parseCycleLine(const QString &line)
 {
-    splitter.Rezanje_vrstice_podrobno(line, QLatin1Char(';'));
-    // The splitter leaves fields beyond this line's count as the previous
-    // line had them; a short line must not borrow another line's options.
-    const auto field = [&](int i) { return i <= splitter.fieldCount ? splitter.fields[i] : QString(); };
+    const SplitFields split = splitFields(line, QLatin1Char(';'));
     CycleLine result;
-    const QString letter = field(1);
-    if (holdsControlCharacter(line))
+    const QString letter = split.field(0);
+    if (holdsControlCharacter(line) || !split.separatorFound)
         result.kind = CycleKind::Wrong; // never reaches a list, the engine or a program start
     else if (letter == QLatin1String("R"))
         result.kind = CycleKind::Receive;
@@ -18,13 +15,13 @@ CycleLine parseCycleLine(LineSplitter &splitter, const QString &line)
         result.kind = CycleKind::Send;
     else if (letter == QLatin1String("X"))
         result.kind = CycleKind::Program;
-    result.field2 = field(2);
-    result.field3 = field(3);
-    result.field4 = field(4);
+    result.mask = split.field(1);
+    result.file = split.field(2);
+    result.options = split.field(3);
     return result;
 }
 
-QString listLineOf(const CycleLine &line) { return line.field3 + QLatin1Char(';') + line.field4; }
+QString listLineOf(const CycleLine &line) { return line.file + QLatin1Char(';') + line.options; }
 
 bool sendsCycleStatus(const QString &file) { return file.toUpper().endsWith(QLatin1String("OKVSE.DAT")); }
 

@@ -5,7 +5,8 @@
 //   parseCycleLine("R;6;ZAL.DAT;+F30")  Receive, mask "6", "ZAL.DAT", "+F30"
 //   parseCycleLine("X;C:\\P\\;RUN.SH;WAIT.FLG")  Program, its directory,
 //                                        the program and the wait file
-//   parseCycleLine("r;0;A;B"), ("")     Wrong (the letter is upper case)
+//   parseCycleLine("r;0;A;B"), ("R"), ("")  Wrong (the letter is upper case
+//                                        and followed by a ";")
 //   parseCycleLine("R;0;A.TXT\0;+F5")   Wrong (a control character)
 //   listLineOf(...)                     "ZAL.DAT;+F30"
 //   classifyWakeAnswer("x0")  Ready;  "x1"  NoProgram;  "0", "xy"  Unexpected
@@ -20,16 +21,21 @@ namespace dalvex {
 
 enum class CycleKind { Receive, Send, Program, Wrong };
 
+// The fields after the letter, named for receive and send lines; a program
+// line reads the same three fields by its own names.
 struct CycleLine {
     CycleKind kind = CycleKind::Wrong;
-    QString field2; // option mask, or the program's directory
-    QString field3; // file, or program file name
-    QString field4; // options part, or the wait file's name
+    QString mask;    // the option mask
+    QString file;    // the file to transfer
+    QString options; // the options part
+
+    const QString &programDir() const { return mask; }
+    const QString &program() const { return file; }
+    const QString &waitFile() const { return options; }
 };
 
-// Splits with the window's splitter. A field the line does not have is
-// empty; it never comes from an earlier line.
-CycleLine parseCycleLine(LineSplitter &splitter, const QString &line);
+// A field the line does not have is empty.
+CycleLine parseCycleLine(const QString &line);
 
 // The one line of "tmp.NOT" / "tmp.VEN" for a receive or send line.
 QString listLineOf(const CycleLine &line);

@@ -5,8 +5,6 @@
 namespace dalvex {
 namespace {
 
-constexpr int kLastField = 99; // fields[1..99]; fields[0] holds the count
-
 // The scrambler's 64 symbols: 0-9, the codes 63..90 ("?", "@", A-Z), a-z.
 int symbolValue(QChar c)
 {
@@ -36,53 +34,32 @@ constexpr qint64 kModulus = 32768;
 
 } // namespace
 
-void LineSplitter::Rezanje_vrstice_podrobno(const QString &line, QChar separator)
+SplitFields splitFields(const QString &line, QChar separator)
 {
-    // A line with more than 98 separators would need more fields than the
-    // array has: fields beyond 99 are dropped and `truncated` is set.
-    fieldCount = 0;
-    truncated = false;
-    int index = 1;
+    SplitFields split;
     qsizetype start = 0;
-    bool found = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] != separator)
             continue;
-        found = true;
-        if (index < kLastField) {
-            fields[index] = line.mid(start, i - start);
-            ++index;
-            ++fieldCount;
-        } else if (!truncated) {
-            // Field 99 ends at the 99th separator; the rest is dropped.
-            fields[kLastField] = line.mid(start, i - start);
-            truncated = true;
-        }
+        split.separatorFound = true;
+        split.fields << line.mid(start, i - start);
         start = i + 1;
+        if (split.fields.size() == SplitFields::kMaxFields) {
+            // The last field ends at this separator; the rest is dropped.
+            split.truncated = true;
+            return split;
+        }
     }
-    fields[0] = QString::number(index);
-    ++fieldCount;
-    if (!truncated)
-        fields[fieldCount] = line.mid(start);
-    if (!found)
-        fields[1] = kNoSeparator;
+    split.fields << line.mid(start);
+    return split;
 }
 
-void LineSplitter::Rezanje_vrstice_enostavno(const QString &text, QChar separator)
+NameParts splitAtFirst(const QString &text, QChar separator)
 {
-    if (text.isEmpty()) {
-        namePart.clear();
-        extensionPart.clear();
-        return;
-    }
     const qsizetype at = text.indexOf(separator);
-    if (at < 0) {
-        namePart = kNoSeparator;
-        extensionPart = kNoSeparator;
-        return;
-    }
-    namePart = text.left(at);
-    extensionPart = text.mid(at + 1);
+    if (at < 0)
+        return {text, QString(), false};
+    return {text.left(at), text.mid(at + 1), true};
 }
 
 QString Scrambler::Pretvorba(QString &text, std::optional<qint32> seed, std::optional<qint32> a,

@@ -1,39 +1,43 @@
-// Line splitting of lists, cycle files, ".FLD" lines and paths, and the
-// keyed scrambling of stored setting values.
+// Line splitting of lists, cycle files and file names, and the keyed
+// scrambling of stored setting values.
 //
-//   LineSplitter::Rezanje_vrstice_podrobno("A;B;C", ';')
-//       fields[0] = "3", fields[1..3] = A B C, fieldCount = 3
-//   LineSplitter::Rezanje_vrstice_podrobno("ABC", ';')
-//       fields[1] = "nIgA", fieldCount = 1
-//   LineSplitter::Rezanje_vrstice_enostavno("ZAL.DAT", '.')
-//       namePart = "ZAL", extensionPart = "DAT"; no separator: both "nIgA"
+//   splitFields("A;B;C", ';')   fields {A, B, C}, separatorFound
+//   splitFields("ABC", ';')     fields {ABC}, no separator found
+//   splitAtFirst("ZAL.DAT", '.')     name "ZAL", extension "DAT"
+//   splitAtFirst("ZAL", '.')         name "ZAL", extension "", no separator
+//       found
 //   holdsControlCharacter("A.TXT\0;+F5"), ("A\tB")  true; ("A.TXT;+F5")  false
 //   Scrambler::Pretvorba(text, seed, a, b) twice with the same numbers gives
 //       the text back; characters outside its 64-symbol alphabet stay put.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-#include <array>
 #include <optional>
 
 namespace dalvex {
 
-inline const QString kNoSeparator = QStringLiteral("nIgA");
-
-class LineSplitter {
-public:
-    void Rezanje_vrstice_podrobno(const QString &line, QChar separator);
-    void Rezanje_vrstice_enostavno(const QString &text, QChar separator);
-
-    // [0] the count as text, [1..99] the fields; a line with more than 98
-    // separators keeps its first 99 fields and sets `truncated`.
-    std::array<QString, 100> fields;
-    int fieldCount = 0;
-    bool truncated = false; // the last detailed split dropped fields beyond 99
-    QString namePart;
-    QString extensionPart;
+// One line cut at every separator. A line with more than 98 separators
+// keeps its first kMaxFields fields (the last ending at the 99th separator)
+// and is marked truncated.
+struct SplitFields {
+    static constexpr qsizetype kMaxFields = 99;
+    QStringList fields;          // never empty: a line without separator is one field
+    bool separatorFound = false;
+    bool truncated = false;
+    // Field `index` (from 0), empty when the line has fewer.
+    QString field(qsizetype index) const { return fields.value(index); }
 };
+SplitFields splitFields(const QString &line, QChar separator);
+
+// A text cut at its first separator; without one, the whole text is the name.
+struct NameParts {
+    QString name;
+    QString extension;
+    bool separatorFound = false;
+};
+NameParts splitAtFirst(const QString &text, QChar separator);
 
 class Scrambler {
 public:

@@ -3,7 +3,12 @@
 #include "line_split.h"
 #include "paths.h"
 
+#include "zumo/ascii.h"
+#include "zumo/program_file.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace dalvex {
 
@@ -11,11 +16,10 @@ std::optional<ListEntry> listEntry(const QString &line)
 {
     if (line.trimmed().isEmpty())
         return std::nullopt;
-    LineSplitter splitter;
-    splitter.Rezanje_vrstice_podrobno(line, QLatin1Char(';'));
-    if (splitter.fields[1] == kNoSeparator)
+    const SplitFields split = splitFields(line, QLatin1Char(';'));
+    if (!split.separatorFound)
         return ListEntry{slashes(line.trimmed()), QString()};
-    return ListEntry{slashes(splitter.fields[1].trimmed()), splitter.fields[2]};
+    return ListEntry{slashes(split.field(0).trimmed()), split.field(1)};
 }
 
 std::optional<CopyList> copyList(QStringList lines)
@@ -25,10 +29,9 @@ std::optional<CopyList> copyList(QStringList lines)
     if (lines.isEmpty())
         return std::nullopt;
     const QString last = lines.takeLast();
-    LineSplitter splitter;
-    splitter.Rezanje_vrstice_podrobno(last, QLatin1Char(';'));
+    const SplitFields split = splitFields(last, QLatin1Char(';'));
     CopyList list;
-    list.target = slashes(splitter.fields[1] == kNoSeparator ? last.trimmed() : splitter.fields[1].trimmed());
+    list.target = slashes(split.separatorFound ? split.field(0).trimmed() : last.trimmed());
     for (const QString &line : std::as_const(lines))
         if (!line.trimmed().isEmpty())
             list.files << line.trimmed();
@@ -83,19 +86,14 @@ bool isFieldList(const QString &text)
 
 bool isProgramExtension(const QString &extension)
 {
-    return extension == QLatin1String("PD3") || extension == QLatin1String("FN3")
-           || extension == QLatin1String("PD4");
+    return zumo::programFileType(extension.toStdString()) != 0;
 }
 
 bool isIdentity(const QString &id)
 {
-    for (const QChar c : id) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-        if (!digit && !letter)
-            return false;
-    }
-    return true;
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && (zumo::isAsciiLetter(char(c.unicode())) || zumo::isAsciiDigit(char(c.unicode())));
+    });
 }
 
 } // namespace dalvex

@@ -21,8 +21,10 @@
 //       files), which the copy step never copies;  isOwnFile("A.DAT")  false
 //   isFieldList("10,5,3")  true;  ("10,\"5"), (""), ("1 2")  false
 //
-//   isProgramExtension("PD3"), ("FN3"), ("PD4")  true
-//   isIdentity("A7"), ("")  true;  ("a7"), ("A-7")  false
+//   isProgramExtension("PD3"), ("EX3"), ("FN3")  true;  ("PD4")  false: the
+//       program files of zumo/program_file.h, which need no options
+//   isIdentity("A7"), ("a7"), ("")  true;  ("A-7"), ("Č")  false: letters
+//       A-Z, a-z and digits only, as an identity becomes a directory name
 #pragma once
 
 #include <QString>

@@ -31,11 +31,6 @@
 #include <utility>
 
 namespace dalvex {
-namespace {
-
-QString tr0(Text text) { return operatorText(text, 0); }
-
-} // namespace
 
 FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
     : QMainWindow(parent),
@@ -169,7 +164,7 @@ void FormMain::loadAndShow()
     lblProgPath->setText(programDir);
     options().archiveDir = programDir + QStringLiteral("ARHIV/");
     panel.infraredItem = QStringLiteral("+I\"libZumoeesi.so\" ");
-    panel.ZapisPODATKOV();
+    panel.updatePortOptions();
 
     // A wrong stored value: the installation must be repeated.
     if (wrongSetting) {
@@ -177,7 +172,7 @@ void FormMain::loadAndShow()
         Form_Unload();
     }
     panel.disableEmptyActiveBoxes();
-    Label3->setText(tr0(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
+    Label3->setText(fixedText(Text::ProgramVersionLabel) + QStringLiteral(ZUMO_VERSION));
 
     // The engine answers, or the program cannot do its job.
     const QString engineVersion = CallGetZumoDllVersion();
@@ -185,8 +180,8 @@ void FormMain::loadAndShow()
         m_messages.IzpisNAPAK(Msg::EngineMissing);
         Form_Unload();
     }
-    LabelDllVersion->setText(tr0(Text::EngineVersionLabel) + engineVersion);
-    SpremembaZASLONA(*this, panel.language);
+    LabelDllVersion->setText(fixedText(Text::EngineVersionLabel) + engineVersion);
+    SpremembaZASLONA(*this, panel.language());
 
     // No identity work files of an earlier run; the archive folder exists.
     m_runs->deleteIdentityFiles();
@@ -271,7 +266,7 @@ void FormMain::CommandExec_Click()
     }
     // The test holds port 1: no transfer meanwhile.
     const QString caption = CommandExec->text();
-    CommandExec->setText(operatorText(Text::WakeTestCancelButton, m_panel->language));
+    CommandExec->setText(operatorText(Text::WakeTestCancelButton, m_panel->language()));
     CommandDownload->setEnabled(false);
     CommandUpload->setEnabled(false);
     TextFileName->setText(m_runs->wakeTest());
@@ -291,7 +286,7 @@ void FormMain::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void FormMain::CmdFilek_Click() { TextFileName->setText(tr0(Text::TerminalNameButton)); }
+void FormMain::CmdFilek_Click() { TextFileName->setText(fixedText(Text::TerminalNameButton)); }
 
 void FormMain::TextFileName_DblClick()
 {
@@ -305,8 +300,8 @@ void FormMain::TextOptions_DblClick()
     TextOptions->setSelection(0, static_cast<int>(TextOptions->text().size()));
 }
 
-void FormMain::mnuLOG_Click() { openLogViewer(this, options().programDir, m_panel->language); }
-void FormMain::mnuNAV_Click() { openInstructions(this, options().programDir, m_panel->language); }
+void FormMain::mnuLOG_Click() { openLogViewer(this, options().programDir, m_panel->language()); }
+void FormMain::mnuNAV_Click() { openInstructions(this, options().programDir, m_panel->language()); }
 void FormMain::menuPROG_Click() { openAbout(this); }
 
 // ---------------------------------------------------------------------------

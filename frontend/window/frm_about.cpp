@@ -1,5 +1,6 @@
 #include "frm_about.h"
 
+#include "language.h"
 #include "operator_texts.h"
 #include "window_placement.h"
 
@@ -62,8 +63,8 @@ FrmAbout::FrmAbout(QWidget *mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     m_ui->Picture1->setPixmap(programPicture());
-    m_ui->Label3->setText(operatorText(Text::AboutVersionLabel, 0) + QStringLiteral(ZUMO_VERSION));
-    m_ui->Label4->setText(operatorText(Text::AboutSubtitle, 0));
+    m_ui->Label3->setText(fixedText(Text::AboutVersionLabel) + QStringLiteral(ZUMO_VERSION));
+    m_ui->Label4->setText(fixedText(Text::AboutSubtitle));
     for (QWidget *clickable : {static_cast<QWidget *>(m_ui->Frame1), static_cast<QWidget *>(m_ui->Picture1),
                                static_cast<QWidget *>(m_ui->Label3), static_cast<QWidget *>(m_ui->Label4)})
         clickable->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "operator_texts.h"
+#include "port_devices.h"
 #include "stored_settings.h"
 
 #include <QAbstractButton>
@@ -60,7 +61,6 @@ constexpr std::array<Caption, 26> kFixedCaptions{{
     {"mnuCRO", Text::CroatianMenuAtStart},
 }};
 
-constexpr int kPortButtons = 16;
 void setNamedCaption(QWidget &root, const QString &name, const QString &text)
 {
     if (QObject *control = root.findChild<QObject *>(name))
@@ -108,13 +108,13 @@ void SpremembaZASLONA(QWidget &formMain, int language)
 
 void applyFixedCaptions(QWidget &formMain)
 {
-    formMain.setWindowTitle(operatorText(Text::WindowTitle, 0));
-    for (int i = 0; i < kPortButtons; ++i)
+    formMain.setWindowTitle(fixedText(Text::WindowTitle));
+    for (int i = 0; i < kPortCount; ++i)
         setNamedCaption(formMain, QStringLiteral("OptCom%1").arg(i), QString::number(i + 1));
     for (std::size_t i = 0; i < kSpeedOfIndex.size(); ++i)
         setNamedCaption(formMain, QStringLiteral("OptHITROST%1").arg(i), QString::number(kSpeedOfIndex[i]));
     for (const Caption &entry : kFixedCaptions)
-        setNamedCaption(formMain, QString::fromLatin1(entry.control), operatorText(entry.text, 0));
+        setNamedCaption(formMain, QString::fromLatin1(entry.control), fixedText(entry.text));
 }
 
 } // namespace dalvex

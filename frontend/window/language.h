@@ -10,6 +10,8 @@
 // objects. Controls that the window lacks are skipped.
 #pragma once
 
+#include "operator_texts.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +23,10 @@ void SpremembaZASLONA(QWidget &formMain, int language);
 // Run before start-up fills the version labels: it puts their placeholder
 // texts back.
 void applyFixedCaptions(QWidget &formMain);
+
+// A text that is the same in both languages (the catalogue keeps it under
+// language 0).
+inline QString fixedText(Text text) { return operatorText(text, 0); }
 
 void setCaption(QObject *control, const QString &text);
 QString caption(const QObject *control); // empty for objects without one

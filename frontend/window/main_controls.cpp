@@ -1,7 +1,7 @@
 #include "main_controls.h"
 
-#include "command_line.h"
 #include "language.h"
+#include "port_devices.h"
 #include "stored_settings.h"
 
 #include <QCheckBox>
@@ -19,8 +19,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace dalvex {
 namespace {
@@ -47,7 +45,7 @@ void MainControls::buildInto(QMainWindow &window)
     // Port, speed and infrared adapter.
     FrameCOM = named(new QGroupBox, "FrameCOM");
     auto *comGrid = new QGridLayout(FrameCOM);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kPortCount; ++i) {
         OptCom[i] = new QRadioButton;
         OptCom[i]->setObjectName(QStringLiteral("OptCom%1").arg(i));
         comGrid->addWidget(OptCom[i], i / 8, i % 8);
@@ -61,7 +59,7 @@ void MainControls::buildInto(QMainWindow &window)
     comGrid->addWidget(ComboDevice, 2, 0, 1, 8);
     FrameHITROST = named(new QGroupBox, "FrameHITROST");
     auto *speedRow = new QHBoxLayout(FrameHITROST);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(kSpeedOfIndex.size()); ++i) {
         OptHITROST[i] = new QRadioButton;
         OptHITROST[i]->setObjectName(QStringLiteral("OptHITROST%1").arg(i));
         speedRow->addWidget(OptHITROST[i]);
@@ -197,32 +195,33 @@ void MainControls::buildInto(QMainWindow &window)
     SpremembaZASLONA(window, 0);
 }
 
+QCheckBox *MainControls::runFlagBox(RunFlag flag) const
+{
+    switch (flag) {
+    case RunFlag::IdEntry: return CheckIdVnos;
+    case RunFlag::IdCheck: return CheckIDpreverjanje;
+    case RunFlag::OwnSendDir: return CheckPosACTIVE;
+    case RunFlag::ProgramBeforeSend: return CheckProgOutACT;
+    case RunFlag::OwnReceiveDir: return CheckSprACTIVE;
+    case RunFlag::ProgramAfterReceive: return CheckProgInACT;
+    }
+    return nullptr;
+}
+
 int MainControls::currentMask() const
 {
-    int mask = 0;
-    mask |= CheckIdVnos->isChecked() ? kMaskIdEntry : 0;
-    mask |= CheckIDpreverjanje->isChecked() ? kMaskIdCheck : 0;
-    mask |= CheckPosACTIVE->isChecked() ? kMaskDirSend : 0;
-    mask |= CheckProgOutACT->isChecked() ? kMaskProgramSend : 0;
-    mask |= CheckSprACTIVE->isChecked() ? kMaskDirReceive : 0;
-    mask |= CheckProgInACT->isChecked() ? kMaskProgramReceive : 0;
-    return mask;
+    RunFlags ticked;
+    for (const RunFlagFacts &facts : kRunFlags)
+        ticked[facts.flag] = runFlagBox(facts.flag)->isChecked();
+    return ticked.mask();
 }
 
 void MainControls::markCycleMask(int mask, int markedMask)
 {
     // The boxes of the last mask > 0 are red; the label shows the window's
     // own mask beside the one applied.
-    const std::array<std::pair<int, QCheckBox *>, 6> bits{{
-        {kMaskIdEntry, CheckIdVnos},
-        {kMaskIdCheck, CheckIDpreverjanje},
-        {kMaskDirSend, CheckPosACTIVE},
-        {kMaskProgramSend, CheckProgOutACT},
-        {kMaskDirReceive, CheckSprACTIVE},
-        {kMaskProgramReceive, CheckProgInACT},
-    }};
-    for (const auto &[bit, box] : bits)
-        box->setStyleSheet((markedMask & bit) != 0 ? QStringLiteral("QCheckBox { background-color: #ff0000; }")
+    for (const RunFlagFacts &facts : kRunFlags)
+        runFlagBox(facts.flag)->setStyleSheet((markedMask & facts.maskBit) != 0 ? QStringLiteral("QCheckBox { background-color: #ff0000; }")
                                                    : QString());
     lblIZPIS->setText(QStringLiteral("%1/%2").arg(currentMask()).arg(mask));
 }

@@ -3,6 +3,10 @@
 // a window; the few rules here only read or mark the boxes.
 #pragma once
 
+#include "port_devices.h"
+#include "run_flags.h"
+#include "stored_settings.h"
+
 #include <QString>
 
 #include <array>
@@ -28,6 +32,8 @@ struct MainControls {
     // that do not follow the language.
     void buildInto(QMainWindow &window);
 
+    // The box of each run flag.
+    QCheckBox *runFlagBox(RunFlag flag) const;
     // The option mask of the six run boxes as they are ticked.
     int currentMask() const;
     // Marks red the boxes of `markedMask`; lblIZPIS shows
@@ -36,9 +42,9 @@ struct MainControls {
     // The infrared adapter cannot carry 38400 or 57600.
     void setSpeedButtons(bool infraredOn);
 
-    std::array<QRadioButton *, 16> OptCom{};
+    std::array<QRadioButton *, kPortCount> OptCom{};
     QComboBox *ComboDevice = nullptr; // the device of the chosen COM number
-    std::array<QRadioButton *, 5> OptHITROST{};
+    std::array<QRadioButton *, kSpeedOfIndex.size()> OptHITROST{};
     QGroupBox *FrameCOM = nullptr;
     QGroupBox *FrameHITROST = nullptr;
     QCheckBox *CheckJET = nullptr;

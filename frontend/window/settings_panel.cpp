@@ -22,17 +22,6 @@
 #include <utility>
 
 namespace dalvex {
-namespace {
-
-const QString kOn = QStringLiteral("1");
-const QString kOff = QStringLiteral("0");
-
-QString flagText(bool on) { return on ? kOn : kOff; }
-
-// The language menu's own captions are the same in both languages.
-QString tr0(Text text) { return operatorText(text, 0); }
-
-} // namespace
 
 SettingsPanel::SettingsPanel(QWidget &window, MainControls &controls, SettingsStore &store, Runs &runs)
     : m_window(window), m_c(controls), m_store(store), m_runs(runs), m_options(runs.options),
@@ -40,23 +29,23 @@ SettingsPanel::SettingsPanel(QWidget &window, MainControls &controls, SettingsSt
 {
     RunOptions &o = m_options;
     m_editRows = {{
-        {m_c.CheckPosVNOS, m_c.TextDirOUT, m_c.LabelDirPOS, m_c.CheckPosACTIVE, &o.sPA, QStringLiteral("sPA"),
-         &o.dirSend, QStringLiteral("sPD"), true},
-        {m_c.CheckSprVNOS, m_c.TextDirIN, m_c.LabelDirSPR, m_c.CheckSprACTIVE, &o.sSA, QStringLiteral("sSA"),
-         &o.dirReceive, QStringLiteral("sSD"), true},
-        {m_c.CheckProgOutVNOS, m_c.TextProgOUT, m_c.LabelProgOUT, m_c.CheckProgOutACT, &o.sPPA,
-         QStringLiteral("sPPA"), &o.programSend, QStringLiteral("sPP"), false},
-        {m_c.CheckProgInVNOS, m_c.TextProgIN, m_c.LabelProgIN, m_c.CheckProgInACT, &o.sSPA, QStringLiteral("sSPA"),
-         &o.programReceive, QStringLiteral("sSP"), false},
+        {m_c.CheckPosVNOS, m_c.TextDirOUT, m_c.LabelDirPOS, m_c.CheckPosACTIVE, RunFlag::OwnSendDir,
+         Setting::DirSendActive, &o.dirSend, Setting::DirSend, true},
+        {m_c.CheckSprVNOS, m_c.TextDirIN, m_c.LabelDirSPR, m_c.CheckSprACTIVE, RunFlag::OwnReceiveDir,
+         Setting::DirReceiveActive, &o.dirReceive, Setting::DirReceive, true},
+        {m_c.CheckProgOutVNOS, m_c.TextProgOUT, m_c.LabelProgOUT, m_c.CheckProgOutACT, RunFlag::ProgramBeforeSend,
+         Setting::ProgramSendActive, &o.programSend, Setting::ProgramSend, false},
+        {m_c.CheckProgInVNOS, m_c.TextProgIN, m_c.LabelProgIN, m_c.CheckProgInACT, RunFlag::ProgramAfterReceive,
+         Setting::ProgramReceiveActive, &o.programReceive, Setting::ProgramReceive, false},
     }};
     connectHandlers();
 }
 
 void SettingsPanel::connectHandlers()
 {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < kPortCount; ++i)
         QObject::connect(m_c.OptCom[i], &QRadioButton::clicked, &m_window, [this, i] { OptCom_Click(i); });
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < static_cast<int>(kSpeedOfIndex.size()); ++i)
         QObject::connect(m_c.OptHITROST[i], &QRadioButton::clicked, &m_window, [this, i] { OptHITROST_Click(i); });
     const std::initializer_list<std::pair<QAbstractButton *, void (SettingsPanel::*)()>> clicks{
         {m_c.CheckJET, &SettingsPanel::CheckJET_Click},
@@ -89,11 +78,10 @@ QString SettingsPanel::scramble(const QString &text)
     return scrambler.Pretvorba(copy, kSettingsScrambleKey, kSettingsScrambleKey, kSettingsScrambleKey);
 }
 
-void SettingsPanel::applyFlag(QCheckBox *box, const QString &text, void (SettingsPanel::*handler)())
+void SettingsPanel::applyFlag(QCheckBox *box, bool on, void (SettingsPanel::*handler)())
 {
     // A change of value runs the box's handler, which writes the value back;
     // an unchanged value runs nothing.
-    const bool on = text == kOn;
     if (box->isChecked() != on) {
         box->setChecked(on);
         (this->*handler)();
@@ -124,7 +112,7 @@ bool SettingsPanel::loadSettings()
         CheckJET_Click();
     } else if (stored.infrared == 0) {
         m_c.CheckJET->setChecked(false);
-        infrared = 0;
+        infrared = false;
         m_c.setSpeedButtons(false);
     }
     if (stored.language >= 0)
@@ -136,33 +124,43 @@ bool SettingsPanel::loadSettings()
         edit->setText(value);
     };
     RunOptions &o = m_options;
+    RunFlags &flags = o.flags;
+    const RunFlags &storedFlags = stored.runFlags;
+    const auto apply = [&](QCheckBox *box, RunFlag flag, void (SettingsPanel::*handler)()) {
+        flags[flag] = storedFlags[flag];
+        applyFlag(box, flags[flag], handler);
+    };
     field(o.dirSend, stored.dirSend, m_c.TextDirOUT);
-    applyFlag(m_c.CheckPosACTIVE, o.sPA = stored.sPA, &SettingsPanel::CheckPosACTIVE_Click);
+    apply(m_c.CheckPosACTIVE, RunFlag::OwnSendDir, &SettingsPanel::CheckPosACTIVE_Click);
     field(o.dirReceive, stored.dirReceive, m_c.TextDirIN);
-    applyFlag(m_c.CheckSprACTIVE, o.sSA = stored.sSA, &SettingsPanel::CheckSprACTIVE_Click);
-    applyFlag(m_c.CheckIdVnos, o.sID = stored.sID, &SettingsPanel::CheckIdVnos_Click);
+    apply(m_c.CheckSprACTIVE, RunFlag::OwnReceiveDir, &SettingsPanel::CheckSprACTIVE_Click);
+    apply(m_c.CheckIdVnos, RunFlag::IdEntry, &SettingsPanel::CheckIdVnos_Click);
     field(o.programReceive, stored.programReceive, m_c.TextProgIN);
-    applyFlag(m_c.CheckProgInACT, o.sSPA = stored.sSPA, &SettingsPanel::CheckProgInACT_Click);
+    apply(m_c.CheckProgInACT, RunFlag::ProgramAfterReceive, &SettingsPanel::CheckProgInACT_Click);
     field(o.programSend, stored.programSend, m_c.TextProgOUT);
-    applyFlag(m_c.CheckProgOutACT, o.sPPA = stored.sPPA, &SettingsPanel::CheckProgOutACT_Click);
+    apply(m_c.CheckProgOutACT, RunFlag::ProgramBeforeSend, &SettingsPanel::CheckProgOutACT_Click);
 
-    m_options.sIDp = stored.sIDp;
-    if (m_options.sIDp == kOn && m_options.sID == kOn) {
+    // The check needs identity entry; a stored value that is neither on nor
+    // off leaves its box disabled.
+    const bool idEntry = flags[RunFlag::IdEntry];
+    if (idEntry && stored.idCheckStored == true) {
         m_c.CheckIDpreverjanje->setEnabled(true);
-        applyFlag(m_c.CheckIDpreverjanje, kOn, &SettingsPanel::CheckIDpreverjanje_Click);
-    } else if (m_options.sIDp == kOff && m_options.sID == kOn) {
+        flags[RunFlag::IdCheck] = true;
+        applyFlag(m_c.CheckIDpreverjanje, true, &SettingsPanel::CheckIDpreverjanje_Click);
+    } else if (idEntry && stored.idCheckStored == false) {
         m_c.CheckIDpreverjanje->setEnabled(true);
         m_c.CheckIDpreverjanje->setChecked(false);
+        flags[RunFlag::IdCheck] = false;
     } else {
         m_c.CheckIDpreverjanje->setChecked(false);
         m_c.CheckIDpreverjanje->setEnabled(false);
-        m_options.sIDp = kOff;
+        flags[RunFlag::IdCheck] = false;
     }
 
-    if (stored.archiveIn == kOn || stored.archiveIn == kOff)
-        applyFlag(m_c.CheckArhivaIN, stored.archiveIn, &SettingsPanel::CheckArhivaIN_Click);
-    if (stored.archiveOut == kOn || stored.archiveOut == kOff)
-        applyFlag(m_c.CheckArhivaOut, stored.archiveOut, &SettingsPanel::CheckArhivaOut_Click);
+    if (stored.archiveReceive)
+        applyFlag(m_c.CheckArhivaIN, *stored.archiveReceive, &SettingsPanel::CheckArhivaIN_Click);
+    if (stored.archiveSend)
+        applyFlag(m_c.CheckArhivaOut, *stored.archiveSend, &SettingsPanel::CheckArhivaOut_Click);
 
     severalCopies = stored.severalCopies;
     m_options.copyRoots = stored.copyRoots;
@@ -176,16 +174,16 @@ bool SettingsPanel::loadSettings()
     return stored.wrong;
 }
 
-void SettingsPanel::ZapisPODATKOV()
+void SettingsPanel::updatePortOptions()
 {
-    m_options.portOptions = portOptionsText(infrared == 1, infraredItem, port, speed);
+    m_options.portOptions = portOptionsText(infrared, infraredItem, port, speed);
 }
 
 void SettingsPanel::OptCom_Click(int index)
 {
     port = index + 1;
-    m_store.write(QStringLiteral("sLEFT"), QString::number(port));
-    ZapisPODATKOV();
+    m_store.writeNumber(Setting::Port, port);
+    updatePortOptions();
     showPortDevice();
 }
 
@@ -218,39 +216,34 @@ void SettingsPanel::ComboDevice_Chosen(const QString &device)
 void SettingsPanel::OptHITROST_Click(int index)
 {
     speed = kSpeedOfIndex[index];
-    m_store.write(QStringLiteral("sRIGHT"), QString::number(speed));
-    ZapisPODATKOV();
+    m_store.writeNumber(Setting::Speed, speed);
+    updatePortOptions();
 }
 
 void SettingsPanel::CheckJET_Click()
 {
-    if (m_c.CheckJET->isChecked()) {
-        infrared = 1;
-        m_c.setSpeedButtons(true);
-        if (!infraredCarries(speed)) {
-            speed = kInfraredSpeed;
-            m_c.OptHITROST[speedIndex(kInfraredSpeed)]->setChecked(true);
-            m_store.write(QStringLiteral("sRIGHT"), QString::number(kInfraredSpeed));
-        }
-    } else {
-        infrared = 0;
-        m_c.setSpeedButtons(false);
+    infrared = m_c.CheckJET->isChecked();
+    m_c.setSpeedButtons(infrared);
+    if (infrared && !infraredCarries(speed)) {
+        speed = kInfraredSpeed;
+        m_c.OptHITROST[speedIndex(kInfraredSpeed)]->setChecked(true);
+        m_store.writeNumber(Setting::Speed, kInfraredSpeed);
     }
-    m_store.write(QStringLiteral("sUP"), flagText(infrared == 1));
-    ZapisPODATKOV();
+    m_store.writeFlag(Setting::Infrared, infrared);
+    updatePortOptions();
 }
 
-void SettingsPanel::activeClicked(QCheckBox *box, QString &flag, const QString &key)
+void SettingsPanel::activeClicked(const EditRow &row)
 {
-    flag = flagText(box->isChecked());
-    m_store.write(key, flag);
+    m_options.flags[row.activeFlag] = row.active->isChecked();
+    m_store.writeFlag(row.activeSetting, row.active->isChecked());
     m_runs.applyCycleMask(0);
 }
 
-void SettingsPanel::CheckPosACTIVE_Click() { activeClicked(m_c.CheckPosACTIVE, m_options.sPA, QStringLiteral("sPA")); }
-void SettingsPanel::CheckSprACTIVE_Click() { activeClicked(m_c.CheckSprACTIVE, m_options.sSA, QStringLiteral("sSA")); }
-void SettingsPanel::CheckProgOutACT_Click() { activeClicked(m_c.CheckProgOutACT, m_options.sPPA, QStringLiteral("sPPA")); }
-void SettingsPanel::CheckProgInACT_Click() { activeClicked(m_c.CheckProgInACT, m_options.sSPA, QStringLiteral("sSPA")); }
+void SettingsPanel::CheckPosACTIVE_Click() { activeClicked(m_editRows[0]); }
+void SettingsPanel::CheckSprACTIVE_Click() { activeClicked(m_editRows[1]); }
+void SettingsPanel::CheckProgOutACT_Click() { activeClicked(m_editRows[2]); }
+void SettingsPanel::CheckProgInACT_Click() { activeClicked(m_editRows[3]); }
 
 void SettingsPanel::CheckPosVNOS_Click() { editModeClicked(m_editRows[0]); }
 void SettingsPanel::CheckSprVNOS_Click() { editModeClicked(m_editRows[1]); }
@@ -298,8 +291,8 @@ void SettingsPanel::editModeClicked(EditRow &row)
         // Nothing to act on: the active flag goes off with the text.
         row.active->setChecked(false);
         row.active->setEnabled(false);
-        *row.flag = kOff;
-        m_store.write(row.activeKey, kOff);
+        m_options.flags[row.activeFlag] = false;
+        m_store.writeFlag(row.activeSetting, false);
         m_runs.applyCycleMask(0);
     }
 
@@ -309,7 +302,7 @@ void SettingsPanel::editModeClicked(EditRow &row)
         row.field->setText(text);
     }
     *row.value = text;
-    m_store.write(row.key, scramble(text));
+    m_store.write(row.setting, scramble(text));
 }
 
 bool SettingsPanel::acceptablePath(const QString &path)
@@ -331,63 +324,62 @@ void SettingsPanel::disableEmptyActiveBoxes()
 
 void SettingsPanel::CheckIdVnos_Click()
 {
-    if (m_c.CheckIdVnos->isChecked()) {
-        m_options.sID = kOn;
+    RunFlags &flags = m_options.flags;
+    flags[RunFlag::IdEntry] = m_c.CheckIdVnos->isChecked();
+    if (flags[RunFlag::IdEntry]) {
         m_c.CheckIDpreverjanje->setEnabled(true);
     } else {
-        m_options.sID = kOff;
         m_c.CheckIDpreverjanje->setEnabled(false);
         m_c.CheckIDpreverjanje->setChecked(false);
-        m_options.sIDp = kOff;
-        m_store.write(QStringLiteral("sIDp"), kOff);
+        flags[RunFlag::IdCheck] = false;
+        m_store.writeFlag(Setting::IdCheck, false);
     }
-    m_store.write(QStringLiteral("sID"), m_options.sID);
+    m_store.writeFlag(Setting::IdEntry, flags[RunFlag::IdEntry]);
     m_runs.applyCycleMask(0);
 }
 
 void SettingsPanel::CheckIDpreverjanje_Click()
 {
-    m_options.sIDp = flagText(m_c.CheckIDpreverjanje->isChecked());
-    m_store.write(QStringLiteral("sIDp"), m_options.sIDp);
+    m_options.flags[RunFlag::IdCheck] = m_c.CheckIDpreverjanje->isChecked();
+    m_store.writeFlag(Setting::IdCheck, m_options.flags[RunFlag::IdCheck]);
     m_runs.applyCycleMask(0);
 }
 
-void SettingsPanel::archiveClicked(QCheckBox *box, bool &flag, const QString &key)
+void SettingsPanel::archiveClicked(QCheckBox *box, bool &flag, Setting setting)
 {
     flag = box->isChecked();
     if (!startup)
         m_messages.IzpisNAPAK(flag ? Msg::ArchivingOn : Msg::ArchivingOff);
-    m_store.write(key, flagText(flag));
+    m_store.writeFlag(setting, flag);
 }
 
-void SettingsPanel::CheckArhivaIN_Click() { archiveClicked(m_c.CheckArhivaIN, m_options.archiveReceive, QStringLiteral("sRZI")); }
-void SettingsPanel::CheckArhivaOut_Click() { archiveClicked(m_c.CheckArhivaOut, m_options.archiveSend, QStringLiteral("sRZO")); }
+void SettingsPanel::CheckArhivaIN_Click() { archiveClicked(m_c.CheckArhivaIN, m_options.archiveReceive, Setting::ArchiveReceive); }
+void SettingsPanel::CheckArhivaOut_Click() { archiveClicked(m_c.CheckArhivaOut, m_options.archiveSend, Setting::ArchiveSend); }
 
 void SettingsPanel::setLanguageMenu(int newLanguage, bool chosenInMenu)
 {
-    language = newLanguage;
     m_messages.language = newLanguage;
-    m_options.language = newLanguage;
     m_c.mnuSLO->setChecked(newLanguage == 0);
     m_c.mnuCRO->setChecked(newLanguage == 1);
     // Choosing Croatian in the menu takes the access key from the Slovenian
     // entry; a stored choice keeps it.
-    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? tr0(Text::SlovenianMenuWithoutKey) : tr0(Text::SlovenianMenu));
-    m_c.mnuCRO->setText(tr0(Text::CroatianMenu));
+    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? fixedText(Text::SlovenianMenuWithoutKey)
+                                                         : fixedText(Text::SlovenianMenu));
+    m_c.mnuCRO->setText(fixedText(Text::CroatianMenu));
 }
 
 void SettingsPanel::mnuCRO_Click()
 {
     setLanguageMenu(1, true);
-    m_store.write(QStringLiteral("sDOWN"), kOn);
-    SpremembaZASLONA(m_window, language);
+    m_store.writeNumber(Setting::Language, 1);
+    SpremembaZASLONA(m_window, language());
 }
 
 void SettingsPanel::mnuSLO_Click()
 {
     setLanguageMenu(0, true);
-    m_store.write(QStringLiteral("sDOWN"), kOff);
-    SpremembaZASLONA(m_window, language);
+    m_store.writeNumber(Setting::Language, 0);
+    SpremembaZASLONA(m_window, language());
 }
 
 } // namespace dalvex

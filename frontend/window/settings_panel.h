@@ -10,6 +10,7 @@
 #include "port_devices.h"
 #include "runs.h"
 #include "settings_store.h"
+#include "stored_settings.h"
 
 #include <QString>
 
@@ -33,8 +34,9 @@ public:
     // Reads every stored key in order and applies it; true when a port,
     // speed, infrared or language value was wrong.
     bool loadSettings();
-    // The port options that open every engine option string.
-    void ZapisPODATKOV();
+    // Rebuilds the port options that open every engine option string from
+    // the port, speed and infrared adapter of the moment.
+    void updatePortOptions();
     // False, with message 43, when a path holds a double quote.
     bool acceptablePath(const QString &path);
     // An active box without its field has nothing to act on.
@@ -62,10 +64,12 @@ public:
     void mnuSLO_Click();
     void mnuCRO_Click();
 
+    // The operator's language; its one home is Messages::language.
+    int language() const { return m_messages.language; }
+
     int port = 1;
-    int speed = 115200;
-    int infrared = 0;
-    int language = 0;
+    int speed = kDefaultSpeed;
+    bool infrared = false;
     bool severalCopies = false;
     QString posX, posY;              // twips, decimal text
     QString infraredItem;            // +I"libZumoeesi.so" and a blank
@@ -79,21 +83,21 @@ private:
         QLineEdit *field;
         QLabel *heading;
         QCheckBox *active;
-        QString *flag;       // the active flag's text
-        QString activeKey;
+        RunFlag activeFlag;
+        Setting activeSetting;
         QString *value;      // the unscrambled field text
-        QString key;
+        Setting setting;
         bool leadingBackslashRule;
     };
 
     void connectHandlers();
     void setLanguageMenu(int newLanguage, bool chosenInMenu);
     void editModeClicked(EditRow &row);
-    void activeClicked(QCheckBox *box, QString &flag, const QString &key);
-    void archiveClicked(QCheckBox *box, bool &flag, const QString &key);
+    void activeClicked(const EditRow &row);
+    void archiveClicked(QCheckBox *box, bool &flag, Setting setting);
     QString scramble(const QString &text);
-    // Applies a stored flag text to its box as an operator click would.
-    void applyFlag(QCheckBox *box, const QString &text, void (SettingsPanel::*handler)());
+    // Applies a stored flag to its box as an operator click would.
+    void applyFlag(QCheckBox *box, bool on, void (SettingsPanel::*handler)());
 
     QWidget &m_window;
     MainControls &m_c;

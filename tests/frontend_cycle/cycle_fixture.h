@@ -30,7 +30,7 @@ struct RunRecord {
     std::string command;   // "VEN" (send) or "NOT" (receive)
     std::string listName;  // file name of the list path
     std::string listText;  // the list file's bytes
-    std::string flags;     // sID sIDp sPA sPPA sSA sSPA, e.g. "110000"
+    std::string flags;     // the run flags in mask order, "1" on, e.g. "110000"
     std::string maskLabel; // lblIZPIS
     std::vector<std::string> redBoxes;
     bool listMode = false;
@@ -70,8 +70,10 @@ public:
 
     std::string flagTexts()
     {
-        const RunOptions &o = options();
-        return (o.sID + o.sIDp + o.sPA + o.sPPA + o.sSA + o.sSPA).toStdString();
+        std::string texts;
+        for (const RunFlagFacts &facts : kRunFlags)
+            texts += options().flags[facts.flag] ? '1' : '0';
+        return texts;
     }
     std::vector<std::string> redBoxes() const
     {

@@ -13,9 +13,9 @@ struct LineCase {
     const char *name;
     const char *line;
     CycleKind kind;
-    const char *field2;
-    const char *field3;
-    const char *field4;
+    const char *mask;    // or the program's directory
+    const char *file;    // or the program
+    const char *options; // or the wait file
 };
 
 void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
@@ -29,6 +29,7 @@ const LineCase kLineCases[] = {
     {"unknown_letter", "Q;0;A;B", CycleKind::Wrong, "0", "A", "B"},
     {"letter_with_blank", "R ;0;A;B", CycleKind::Wrong, "0", "A", "B"},
     {"no_separator", "R", CycleKind::Wrong, "", "", ""},
+    {"marker_text_as_letter", "nIgA;0;A;B", CycleKind::Wrong, "0", "A", "B"},
     {"empty_line", "", CycleKind::Wrong, "", "", ""},
     {"missing_options", "R;0;ZAL.DAT", CycleKind::Receive, "0", "ZAL.DAT", ""},
     {"extra_fields_ignored", "W;0;A.DAT;+F5;more", CycleKind::Send, "0", "A.DAT", "+F5"},
@@ -42,14 +43,17 @@ class CycleLineParse : public ::testing::TestWithParam<LineCase> {};
 TEST_P(CycleLineParse, GivesKindAndFields)
 {
     const LineCase &c = GetParam();
-    LineSplitter splitter;
     // A longer line first: its fields must not leak into the next one.
-    parseCycleLine(splitter, QStringLiteral("W;16;LEFT.DAT;+F99;x;y"));
-    const CycleLine line = parseCycleLine(splitter, QString::fromUtf8(c.line));
+    parseCycleLine(QStringLiteral("W;16;LEFT.DAT;+F99;x;y"));
+    const CycleLine line = parseCycleLine(QString::fromUtf8(c.line));
     EXPECT_EQ(line.kind, c.kind);
-    EXPECT_EQ(line.field2, QString::fromUtf8(c.field2));
-    EXPECT_EQ(line.field3, QString::fromUtf8(c.field3));
-    EXPECT_EQ(line.field4, QString::fromUtf8(c.field4));
+    EXPECT_EQ(line.mask, QString::fromUtf8(c.mask));
+    EXPECT_EQ(line.file, QString::fromUtf8(c.file));
+    EXPECT_EQ(line.options, QString::fromUtf8(c.options));
+    // A program line reads the same fields by its own names.
+    EXPECT_EQ(line.programDir(), line.mask);
+    EXPECT_EQ(line.program(), line.file);
+    EXPECT_EQ(line.waitFile(), line.options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CycleLineParse, ::testing::ValuesIn(kLineCases),
@@ -57,10 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CycleLineParse, ::testing::ValuesIn(kLineCases),
 
 TEST(CycleLineList, IsFileSemicolonOptions)
 {
-    LineSplitter splitter;
-    EXPECT_EQ(listLineOf(parseCycleLine(splitter, QStringLiteral("R;0;ZAL.DAT;+F30"))),
-              QStringLiteral("ZAL.DAT;+F30"));
-    EXPECT_EQ(listLineOf(parseCycleLine(splitter, QStringLiteral("W;0;A.DAT"))), QStringLiteral("A.DAT;"));
+    EXPECT_EQ(listLineOf(parseCycleLine(QStringLiteral("R;0;ZAL.DAT;+F30"))), QStringLiteral("ZAL.DAT;+F30"));
+    EXPECT_EQ(listLineOf(parseCycleLine(QStringLiteral("W;0;A.DAT"))), QStringLiteral("A.DAT;"));
 }
 
 TEST(CycleStatusFile, MatchesTheEndInAnyCase)

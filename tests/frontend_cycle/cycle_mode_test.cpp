@@ -64,7 +64,7 @@ struct MaskCase {
     const char *name;
     const char *storedIdEntry; // the window's identity entry setting
     const char *mask;
-    std::string flags;         // sID sIDp sPA sPPA sSA sSPA during the run
+    std::string flags;         // the run flags in mask order during the run
     std::string label;         // lblIZPIS during the run
     std::vector<std::string> red;
 };

@@ -43,7 +43,7 @@ protected:
 
     void setOwnDirectory(bool sending, bool on)
     {
-        (sending ? form->options().sPA : form->options().sSA) = on ? QStringLiteral("1") : QStringLiteral("0");
+        form->options().flags[sending ? RunFlag::OwnSendDir : RunFlag::OwnReceiveDir] = on;
     }
 
     QString workDir; // holds a blank, ends in "/"

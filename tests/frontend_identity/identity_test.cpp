@@ -90,7 +90,7 @@ TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
     const ScopedEnv port("ZUMO_COM1", (fs::path(root().toStdString()) / "no-such-port").string());
     writeText(home + QStringLiteral("ID1.DAT"), "ABC\r\n");
     form->runState().idEntered = QStringLiteral("ABC");
-    form->settingsPanel().ZapisPODATKOV();
+    form->settingsPanel().updatePortOptions();
 
     EXPECT_EQ(check(1), 1);
 
@@ -166,7 +166,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     }
 
     form->runState().idEntered = QStringLiteral("R7");
-    form->settingsPanel().ZapisPODATKOV();
+    form->settingsPanel().updatePortOptions();
     EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
     if (c.standing) {
         EXPECT_EQ(readBytes(standing), standingBytes);

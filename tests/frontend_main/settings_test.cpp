@@ -341,8 +341,8 @@ TEST_F(SettingsTest, UncheckingIdentityEntryClearsIdentityCheck)
     form.CheckIdVnos->click();
     EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
     EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
-    EXPECT_EQ(form.options().sID, QStringLiteral("0"));
-    EXPECT_EQ(form.options().sIDp, QStringLiteral("0"));
+    EXPECT_FALSE(form.options().flags[RunFlag::IdEntry]);
+    EXPECT_FALSE(form.options().flags[RunFlag::IdCheck]);
     EXPECT_EQ(stored("sID"), QStringLiteral("0"));
     EXPECT_EQ(stored("sIDp"), QStringLiteral("0"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("0/0"));
@@ -359,11 +359,26 @@ TEST_F(SettingsTest, IdentityCheckWithoutEntryIsOffButNotRewritten)
     ASSERT_EQ(load(form), -1);
     EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
     EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
-    EXPECT_EQ(form.options().sIDp, QStringLiteral("0"));
+    EXPECT_FALSE(form.options().flags[RunFlag::IdCheck]);
     EXPECT_EQ(stored("sIDp"), QStringLiteral("1"));
-    // A flag text that is neither "0" nor "1" stays as it is, box unchecked.
-    EXPECT_EQ(form.options().sPA, QStringLiteral("7"));
+    // A flag text that is neither "0" nor "1" is off and stays in the file
+    // as it is, box unchecked.
+    EXPECT_FALSE(form.options().flags[RunFlag::OwnSendDir]);
+    EXPECT_EQ(stored("sPA"), QStringLiteral("7"));
     EXPECT_FALSE(form.CheckPosACTIVE->isChecked());
+}
+
+TEST_F(SettingsTest, IdentityCheckNeitherOnNorOffStaysDisabledWithEntry)
+{
+    store({{"sID", "1"}, {"sIDp", "7"}});
+    ProbeForm form;
+    ASSERT_EQ(load(form), -1);
+    EXPECT_TRUE(form.CheckIdVnos->isChecked());
+    EXPECT_TRUE(form.options().flags[RunFlag::IdEntry]);
+    EXPECT_FALSE(form.CheckIDpreverjanje->isChecked());
+    EXPECT_FALSE(form.CheckIDpreverjanje->isEnabled());
+    EXPECT_FALSE(form.options().flags[RunFlag::IdCheck]);
+    EXPECT_EQ(stored("sIDp"), QStringLiteral("7"));
 }
 
 TEST_F(SettingsTest, ArchiveNoticesAreSilentAtStartUpOnly)
@@ -389,7 +404,7 @@ TEST_F(SettingsTest, ArchiveNoticesAreSilentAtStartUpOnly)
     EXPECT_TRUE(form.options().archiveSend);
     EXPECT_EQ(stored("sRZO"), QStringLiteral("1"));
     // Archiving leaves the receiving-directory flag alone.
-    EXPECT_EQ(form.options().sSA, QStringLiteral("1"));
+    EXPECT_TRUE(form.options().flags[RunFlag::OwnReceiveDir]);
     EXPECT_EQ(stored("sSA"), QStringLiteral("1"));
 }
 
@@ -404,7 +419,8 @@ TEST_F(SettingsTest, ActiveFlagsAreStoredAndCounted)
     EXPECT_EQ(stored("sSPA"), QStringLiteral("1"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("72/0"));
     form.CheckPosACTIVE->click();
-    EXPECT_EQ(form.options().sPA, QStringLiteral("0"));
+    EXPECT_FALSE(form.options().flags[RunFlag::OwnSendDir]);
+    EXPECT_EQ(stored("sPA"), QStringLiteral("0"));
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("64/0"));
 }
 
@@ -436,7 +452,8 @@ TEST_F(SettingsTest, LanguageMenuMarksCaptionsAndStore)
     EXPECT_EQ(form.messages().language, 1);
 
     form.mnuSLO->trigger();
-    EXPECT_EQ(form.settingsPanel().language, 0);
+    EXPECT_EQ(form.settingsPanel().language(), 0);
+    EXPECT_EQ(form.messages().language, 0);
     EXPECT_TRUE(form.mnuSLO->isChecked());
     EXPECT_FALSE(form.mnuCRO->isChecked());
     EXPECT_EQ(stored("sDOWN"), QStringLiteral("0"));

@@ -85,9 +85,10 @@ TEST_F(FormTest, MaskSetsTheRunFlagsAndLeavesTheBoxes)
     ProbeForm form;
     form.commandLine = QStringLiteral("ZAL.NOT 6");
     ASSERT_EQ(load(form), 0);
-    EXPECT_EQ(form.options().sID, QStringLiteral("1"));
-    EXPECT_EQ(form.options().sIDp, QStringLiteral("1"));
-    EXPECT_EQ(form.options().sPA, QStringLiteral("0"));
+    EXPECT_EQ(form.options().flags, RunFlags::fromMask(6));
+    EXPECT_TRUE(form.options().flags[RunFlag::IdEntry]);
+    EXPECT_TRUE(form.options().flags[RunFlag::IdCheck]);
+    EXPECT_FALSE(form.options().flags[RunFlag::OwnSendDir]);
     EXPECT_TRUE(form.CheckPosACTIVE->isChecked());
     EXPECT_FALSE(form.CheckIdVnos->isChecked());
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("8/6"));

@@ -4,6 +4,8 @@
 
 #include "stored_settings.h"
 
+#include <optional>
+
 namespace dalvex::test {
 namespace {
 
@@ -50,6 +52,48 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"InfraredWrong", "2", "9600", "2", "0", 2, 9600, -1, 0, true, "2", "9600"},
                       NumberCase{"LanguageWrong", "2", "9600", "0", "2", 2, 9600, 0, -1, true, "2", "9600"}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A stored flag: "1" on, "0" off, empty the default "0" written back,
+// anything else off where only on counts, "neither" where it matters, and
+// left in the file as it is.
+struct FlagCase {
+    const char *name;
+    const char *text;              // stored for every flag, "" for none
+    bool on;                       // each run flag read
+    std::optional<bool> neitherKept; // identity check and archive boxes
+    const char *after;             // every flag's key afterwards
+};
+
+class StoredFlagsTest : public FormTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(StoredFlagsTest, ReadAsBoolAndKeptInTheFile)
+{
+    const FlagCase &c = GetParam();
+    const char *keys[] = {"sPA", "sSA", "sID", "sSPA", "sPPA", "sIDp", "sRZI", "sRZO", "sMAT"};
+    if (*c.text != '\0')
+        for (const char *key : keys)
+            store({{key, c.text}});
+
+    SettingsStore settings;
+    const StoredSettings s = readStoredSettings(settings, [](const QString &t) { return t; });
+
+    EXPECT_EQ(s.runFlags, c.on ? RunFlags::fromMask(126) : RunFlags{});
+    EXPECT_EQ(s.runFlags.mask(), c.on ? 126 : 0);
+    EXPECT_EQ(s.severalCopies, c.on);
+    EXPECT_EQ(s.idCheckStored, c.neitherKept);
+    EXPECT_EQ(s.archiveReceive, c.neitherKept);
+    EXPECT_EQ(s.archiveSend, c.neitherKept);
+    for (const char *key : keys)
+        EXPECT_EQ(stored(key), QLatin1String(c.after)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, StoredFlagsTest,
+                         ::testing::Values(FlagCase{"On", "1", true, true, "1"},
+                                           FlagCase{"Off", "0", false, false, "0"},
+                                           FlagCase{"MissingIsOffAndWritten", "", false, false, "0"},
+                                           FlagCase{"OtherTextIsNeither", "7", false, std::nullopt, "7"},
+                                           FlagCase{"BlankIsNeither", " ", false, std::nullopt, " "}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FormTest, StoredFieldsComeBackUnscrambledAndPositionsGetNoDefault)
 {

@@ -19,46 +19,45 @@ struct DetailedCase {
     const char *name;
     const char *line;
     char separator;
-    QStringList fields; // fields[1..]
+    QStringList fields;
+    bool separatorFound;
 };
 
 const DetailedCase kDetailedCases[] = {
-    {"three_letters", "A;B;C", ';', {"A", "B", "C"}},
-    {"letter_then_two_separators", "A;;", ';', {"A", "", ""}},
-    {"no_separator_gives_marker", "ABC", ';', {"nIgA"}},
-    {"empty_line_gives_marker", "", ';', {"nIgA"}},
-    {"leading_separator", ";A", ';', {"", "A"}},
-    {"fld_fields_line", "4 10 2", ' ', {"4", "10", "2"}},
-    {"path", "C:\\DATA\\IN\\", '\\', {"C:", "DATA", "IN", ""}},
-    {"list_line", "R;C:\\IN;ART.DAT;+F30", ';', {"R", "C:\\IN", "ART.DAT", "+F30"}},
+    {"three_letters", "A;B;C", ';', {"A", "B", "C"}, true},
+    {"letter_then_two_separators", "A;;", ';', {"A", "", ""}, true},
+    {"no_separator_is_one_field", "ABC", ';', {"ABC"}, false},
+    {"empty_line_is_one_empty_field", "", ';', {""}, false},
+    {"marker_text_is_a_field", "nIgA", ';', {"nIgA"}, false},
+    {"leading_separator", ";A", ';', {"", "A"}, true},
+    {"fld_fields_line", "4 10 2", ' ', {"4", "10", "2"}, true},
+    {"path", "C:\\DATA\\IN\\", '\\', {"C:", "DATA", "IN", ""}, true},
+    {"list_line", "R;C:\\IN;ART.DAT;+F30", ';', {"R", "C:\\IN", "ART.DAT", "+F30"}, true},
 };
 
 class DetailedSplit : public ::testing::TestWithParam<DetailedCase> {};
 
-TEST_P(DetailedSplit, FieldsCountAndElementZero)
+TEST_P(DetailedSplit, FieldsAndWhetherASeparatorWasFound)
 {
     const DetailedCase &tc = GetParam();
-    LineSplitter s;
-    s.Rezanje_vrstice_podrobno(QString::fromUtf8(tc.line), QChar::fromLatin1(tc.separator));
-    const int n = int(tc.fields.size());
-    EXPECT_EQ(s.fieldCount, n);
-    EXPECT_EQ(s.fields[0], QString::number(n));
+    const SplitFields s = splitFields(QString::fromUtf8(tc.line), QChar::fromLatin1(tc.separator));
+    EXPECT_EQ(s.fields, tc.fields);
+    EXPECT_EQ(s.separatorFound, tc.separatorFound);
     EXPECT_FALSE(s.truncated);
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(s.fields[std::size_t(i) + 1], tc.fields[i]) << "field " << i + 1;
+    // A field the line does not have is empty.
+    EXPECT_EQ(s.field(tc.fields.size()), QString());
+    EXPECT_EQ(s.field(-1), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DetailedSplit, ::testing::ValuesIn(kDetailedCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-TEST(DetailedSplitState, FieldsBeyondThoseWrittenKeepTheirContents)
+TEST(DetailedSplitState, ALineNeverSeesTheFieldsOfAnEarlierOne)
 {
-    LineSplitter s;
-    s.Rezanje_vrstice_podrobno(QStringLiteral("A;B;C"), u';');
-    s.Rezanje_vrstice_podrobno(QStringLiteral("X;Y"), u';');
-    EXPECT_EQ(s.fieldCount, 2);
-    EXPECT_EQ(s.fields[2], QStringLiteral("Y"));
-    EXPECT_EQ(s.fields[3], QStringLiteral("C"));
+    splitFields(QStringLiteral("A;B;C"), u';');
+    const SplitFields s = splitFields(QStringLiteral("X;Y"), u';');
+    EXPECT_EQ(s.fields, (QStringList{"X", "Y"}));
+    EXPECT_EQ(s.field(2), QString());
 }
 
 // "f1;f2;...;fN"
@@ -72,12 +71,10 @@ QString numberedFields(int count)
 
 TEST(DetailedSplitBounds, NinetyEightSeparatorsFillAllNinetyNineFields)
 {
-    LineSplitter s;
-    s.Rezanje_vrstice_podrobno(numberedFields(99), u';');
-    EXPECT_EQ(s.fieldCount, 99);
-    EXPECT_EQ(s.fields[0], QStringLiteral("99"));
-    EXPECT_EQ(s.fields[98], QStringLiteral("f98"));
-    EXPECT_EQ(s.fields[99], QStringLiteral("f99"));
+    const SplitFields s = splitFields(numberedFields(99), u';');
+    EXPECT_EQ(s.fields.size(), 99);
+    EXPECT_EQ(s.field(97), QStringLiteral("f98"));
+    EXPECT_EQ(s.field(98), QStringLiteral("f99"));
     EXPECT_FALSE(s.truncated);
 }
 
@@ -85,18 +82,17 @@ TEST(DetailedSplitBounds, FieldsPastNinetyNineAreDropped)
 {
     for (int count : {100, 101, 1000}) {
         SCOPED_TRACE(count);
-        LineSplitter s;
-        s.Rezanje_vrstice_podrobno(numberedFields(count), u';');
-        EXPECT_EQ(s.fieldCount, 99);
-        EXPECT_EQ(s.fields[0], QStringLiteral("99"));
-        EXPECT_EQ(s.fields[1], QStringLiteral("f1"));
-        EXPECT_EQ(s.fields[99], QStringLiteral("f99"));
+        const SplitFields s = splitFields(numberedFields(count), u';');
+        EXPECT_EQ(s.fields.size(), 99);
+        EXPECT_EQ(s.field(0), QStringLiteral("f1"));
+        EXPECT_EQ(s.field(98), QStringLiteral("f99"));
         EXPECT_TRUE(s.truncated);
     }
-    LineSplitter s;
-    s.Rezanje_vrstice_podrobno(numberedFields(1000), u';');
-    s.Rezanje_vrstice_podrobno(QStringLiteral("A;B"), u';');
-    EXPECT_FALSE(s.truncated);
+    // The 99th separator ends the last field even when nothing follows it.
+    const SplitFields exact = splitFields(numberedFields(99) + u';', u';');
+    EXPECT_EQ(exact.fields.size(), 99);
+    EXPECT_TRUE(exact.truncated);
+    EXPECT_FALSE(splitFields(QStringLiteral("A;B"), u';').truncated);
 }
 
 struct SimpleCase {
@@ -104,15 +100,16 @@ struct SimpleCase {
     const char *text;
     const char *namePart;
     const char *extensionPart;
+    bool separatorFound;
 };
 
 const SimpleCase kSimpleCases[] = {
-    {"name_and_extension", "ZAL.DAT", "ZAL", "DAT"},
-    {"no_dot_gives_markers", "ZAL", "nIgA", "nIgA"},
-    {"empty_gives_empty", "", "", ""},
-    {"first_dot_only", "ART.OLD.DAT", "ART", "OLD.DAT"},
-    {"leading_dot", ".DAT", "", "DAT"},
-    {"trailing_dot", "ZAL.", "ZAL", ""},
+    {"name_and_extension", "ZAL.DAT", "ZAL", "DAT", true},
+    {"no_dot_keeps_the_whole_name", "ZAL", "ZAL", "", false},
+    {"empty_gives_empty", "", "", "", false},
+    {"first_dot_only", "ART.OLD.DAT", "ART", "OLD.DAT", true},
+    {"leading_dot", ".DAT", "", "DAT", true},
+    {"trailing_dot", "ZAL.", "ZAL", "", true},
 };
 
 class SimpleSplit : public ::testing::TestWithParam<SimpleCase> {};
@@ -120,10 +117,10 @@ class SimpleSplit : public ::testing::TestWithParam<SimpleCase> {};
 TEST_P(SimpleSplit, NameAndExtension)
 {
     const SimpleCase &tc = GetParam();
-    LineSplitter s;
-    s.Rezanje_vrstice_enostavno(QString::fromUtf8(tc.text), u'.');
-    EXPECT_EQ(s.namePart, QString::fromUtf8(tc.namePart));
-    EXPECT_EQ(s.extensionPart, QString::fromUtf8(tc.extensionPart));
+    const NameParts parts = splitAtFirst(QString::fromUtf8(tc.text), u'.');
+    EXPECT_EQ(parts.name, QString::fromUtf8(tc.namePart));
+    EXPECT_EQ(parts.extension, QString::fromUtf8(tc.extensionPart));
+    EXPECT_EQ(parts.separatorFound, tc.separatorFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SimpleSplit, ::testing::ValuesIn(kSimpleCases),

@@ -138,5 +138,30 @@ TEST(FieldLists, AreDigitsAndCommasOnly)
         EXPECT_EQ(isFieldList(QString::fromUtf8(c.text)), c.own) << c.text;
 }
 
+// The extensions that need no options are the engine's program files.
+TEST(ProgramExtensions, AreTheEnginesProgramFiles)
+{
+    const NameCase cases[] = {
+        {"PD3", true}, {"EX3", true}, {"FN3", true}, {"fn3", true}, {"PD4", false},
+        {"DAT", false}, {"", false},  {"PD", false}, {"PD3 ", false}, {".PD3", false},
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(isProgramExtension(QString::fromUtf8(c.text)), c.own) << c.text;
+}
+
+// An identity becomes a directory name: ASCII letters of either case and
+// digits only, the rule for a typed identity and one read from "id.dat".
+TEST(Identities, AreAsciiLettersAndDigits)
+{
+    const NameCase cases[] = {
+        {"A7", true},   {"a7", true},   {"", true},      {"0123456789", true}, {"abcXYZ", true},
+        {"A-7", false}, {"A 7", false}, {"A.7", false},  {"A/7", false},       {"..", false},
+        {"\xc4\x8c", false}, // a letter outside ASCII
+        {"\xef\xbc\xa1", false}, // a full-width A
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(isIdentity(QString::fromUtf8(c.text)), c.own) << c.text;
+}
+
 } // namespace
 } // namespace dalvex::test

@@ -74,12 +74,15 @@ const EmptyFieldCase kEmptyFieldCases[] = {
     {"send_no_options", false, "A.DAT", "", "UPORABNISKA NAPAKA 17", false},
     {"send_program_without_options", false, "P.PD3", "", nullptr, true},
     {"send_fn3_without_options", false, "P.fn3", "", nullptr, true},
+    {"send_ex3_without_options", false, "P.EX3", "", nullptr, true},
+    {"send_pd4_is_a_data_file", false, "P.PD4", "", "UPORABNISKA NAPAKA 17", false},
     {"send_with_options", false, "A.DAT", "+F5", nullptr, true},
     {"receive_no_file_name", true, "", "", "OPOZORILO 10", false},
     {"receive_no_options", true, "A.TXT", "", "UPORABNISKA NAPAKA 11", false},
     {"receive_data_file_without_fld", true, "A.DAT", "", "UPORABNISKA NAPAKA 11", false},
     {"receive_announced_name", true, "(file)", "", nullptr, true},
-    {"receive_pd4_without_options", true, "P.PD4", "", nullptr, true},
+    {"receive_ex3_without_options", true, "P.EX3", "", nullptr, true},
+    {"receive_pd4_is_a_data_file", true, "P.PD4", "", "UPORABNISKA NAPAKA 11", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, EmptyField, ::testing::ValuesIn(kEmptyFieldCases),
