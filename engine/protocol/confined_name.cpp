@@ -1,25 +1,13 @@
 #include "confined_name.h"
 
 #include "zumo/case_lookup.h"
+#include "zumo/operator_files.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace zumo::protocol {
 
 namespace {
-
-// Types that start programs or name files to send: lists to send ("VEN")
-// and receive ("NOT"), cycle files ("KRG"), wake-up files ("WKP").
-constexpr std::array<std::string_view, 4> kReservedExtensions{".VEN", ".NOT", ".KRG", ".WKP"};
-
-// Files the operator program keeps beside the received ones: its log, the
-// status files and the identity files. "ID.HAS" is not here: terminals send
-// it on purpose for the copy step.
-constexpr std::array<std::string_view, 6> kReservedNames{"LOG.TXT", "ZALOK.DAT", "OK.DAT",
-                                                         "OKVSE.DAT", "ID.DAT", "ID1.DAT"};
 
 // The existing entry is something a received data file may replace.
 bool replaceable(const std::string &path)
@@ -35,13 +23,7 @@ bool replaceable(const std::string &path)
 
 } // namespace
 
-bool isReservedName(const std::string &name)
-{
-    const auto dot = name.rfind('.');
-    const std::string_view extension = dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot);
-    return std::find(kReservedExtensions.begin(), kReservedExtensions.end(), extension) != kReservedExtensions.end() ||
-           std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
-}
+bool isReservedName(const std::string &name) { return isFileNoTerminalWrites(name); }
 
 bool mayReplace(const std::string &path)
 {

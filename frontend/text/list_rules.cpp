@@ -4,11 +4,14 @@
 #include "paths.h"
 
 #include "zumo/ascii.h"
+#include "zumo/operator_files.h"
 #include "zumo/program_file.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace dalvex {
 
@@ -60,18 +63,19 @@ ZalSequence::Step ZalSequence::after(const QString &file, int code)
 
 bool isOwnFile(const QString &name)
 {
-    static const QStringList names{
-        QStringLiteral("LOG.TXT"),    QStringLiteral("VEVARAVEV AVE.INI"), QStringLiteral("ZALOK.DAT"),
-        QStringLiteral("OK.DAT"),     QStringLiteral("OKVSE.DAT"),         QStringLiteral("TMP.NOT"),
-        QStringLiteral("TMP.VEN"),    QStringLiteral("ID.DAT"),            QStringLiteral("ID1.DAT"),
-        QStringLiteral("ID.HAS"),     QStringLiteral("DALVEX"),
-    };
-    // Lists, cycle and wake-up files, whatever they are called.
-    static const QStringList types{QStringLiteral("NOT"), QStringLiteral("VEN"), QStringLiteral("KRG"),
-                                   QStringLiteral("WKP")};
-    const QString upper = name.toUpper();
-    const qsizetype dot = upper.lastIndexOf(u'.');
-    return names.contains(upper) || (dot >= 0 && types.contains(upper.mid(dot + 1)));
+    // Beside the files no terminal may write and the operator file types:
+    // the copy list, the temporary lists, the settings file (when the
+    // program directory is its folder) and the program itself.
+    static const std::array<std::string_view, 5> kMoreOwnFiles{
+        zumo::kCopyListFile, zumo::kTemporaryReceiveList, zumo::kTemporarySendList, "Vevaravev AVE.ini", "Dalvex"};
+    const QByteArray latin = name.toLatin1();
+    const std::string_view view(latin.constData(), static_cast<std::size_t>(latin.size()));
+    if (zumo::isFileNoTerminalWrites(view))
+        return true;
+    for (std::string_view own : kMoreOwnFiles)
+        if (zumo::equalsIgnoreCaseAscii(view, own))
+            return true;
+    return false;
 }
 
 bool isFieldList(const QString &text)
