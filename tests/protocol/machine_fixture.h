@@ -4,9 +4,9 @@
 #pragma once
 
 #include "memory_link.h"
-#include "protocol/crc16.h"
-#include "protocol/frame.h"
-#include "protocol/run_context.h"
+#include "crc16.h"
+#include "frame.h"
+#include "run_context.h"
 
 #include <atomic>
 #include <chrono>

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "memory_link.h"
-#include "progress/progress_view.h"
-#include "protocol/frame.h"
-#include "protocol/receive_machine.h"
-#include "protocol/run_context.h"
+#include "progress_view.h"
+#include "frame.h"
+#include "receive_machine.h"
+#include "run_context.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "pc_port.h"
 
-#include "protocol/frame.h"
-#include "protocol/number_field.h"
+#include "frame.h"
+#include "number_field.h"
 
 #include <fcntl.h>
 #include <poll.h>
