@@ -67,11 +67,11 @@ bool Runs::archiveFile(const QString &fileName, const QString &direction, const 
     return writeArchive(dir, archiveName, fileName, prefix);
 }
 
-void Runs::ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId)
+void Runs::ArhivaIN(const QString &fileName, const QString &direction, const QString &terminalId)
 {
     if (!options.archiveReceive && !options.archiveSend && !state.archiveLogFile)
         return;
-    archiveFile(imeFajla, kam, kerId);
+    archiveFile(fileName, direction, terminalId);
 }
 
 } // namespace dalvex

@@ -134,7 +134,7 @@ bool runProgramLine(Cycle &cycle, const CycleLine &line, const QStringList &rece
             break;
         }
         display.step();
-        pauseWithEvents(cycle.host, 1, kWaitTickMs);
+        pauseWithEvents(cycle.host, {1, kWaitTickMs});
         reapEnded();
     }
     return true;
@@ -166,7 +166,7 @@ RunOutcome runTransferLine(Cycle &cycle, const CycleLine &line)
     if (sendsCycleStatus(line.field3)) {
         writeOneLine(runs.options.programDir + QStringLiteral("OKVSE.DAT"),
                      cycle.messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
-        pauseWithEvents(cycle.host, 100, 10);
+        pauseWithEvents(cycle.host, kBeforeCycleStatus);
     }
     return runs.send({});
 }
@@ -287,9 +287,9 @@ RunOutcome Runs::DelajWakeUp()
     m_host.setWakeTimer(true);
     if (!openLine())
         return RunOutcome::EndProgram;
-    pauseWithEvents(m_host, 50, 10);
+    pauseWithEvents(m_host, kWakeLineSettle);
     callTerminal();
-    pauseWithEvents(m_host, 50, 10);
+    pauseWithEvents(m_host, kWakeLineSettle);
 
     // Until the window is closed; the close is answered here, never from
     // inside event processing.
@@ -297,7 +297,7 @@ RunOutcome Runs::DelajWakeUp()
     while (!m_host.closeRequested()) {
         const QString answer = wakeLine.readAll();
         if (answer.isEmpty()) {
-            pauseWithEvents(m_host, 1, kWakeReadPauseMs);
+            pauseWithEvents(m_host, {1, kWakeReadPauseMs});
             continue;
         }
         switch (classifyWakeAnswer(answer)) {

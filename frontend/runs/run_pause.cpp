@@ -4,10 +4,10 @@
 
 namespace dalvex {
 
-void pauseWithEvents(RunHost &host, int count, int eachMs)
+void pauseWithEvents(RunHost &host, Pause pause)
 {
-    for (int i = 0; i < count; ++i) {
-        QThread::msleep(static_cast<unsigned long>(eachMs));
+    for (int i = 0; i < pause.count; ++i) {
+        QThread::msleep(static_cast<unsigned long>(pause.eachMs));
         host.processEvents();
     }
 }

@@ -8,7 +8,8 @@
 //                    step ("ID.HAS"), after a receive the office program
 //   CheckTerminalId  mode 1 sends the entered identity ("id.dat") and
 //                    compares the terminal's answer ("id1.dat"); mode 2 takes
-//                    the identity from "id.dat"; a failure ends the program
+//                    the identity from "id.dat"; after a failure the
+//                    program is to end
 //   runOfficeProgram copies (own directory), starts and waits for a program
 //   ArhivaIN         one zip archive per transferred file under "ARHIV/"
 //   DelajKroge       a cycle file: receive, send and program lines
@@ -18,7 +19,8 @@
 // The runs write the status files the office reads: "ZALOK.DAT" (the last
 // send of "ZAL.DAT"), "OK.DAT" (the copy step), "OKVSE.DAT" (the cycle).
 // A run-time failure inside a run ends in the message of its kind; none
-// reaches the event loop.
+// reaches the event loop. A run that must end the program says so in its
+// RunOutcome; only its caller ends it.
 //
 // Each file of this folder holds one kind of run; what several share lives
 // in a file of its own that calls no run: the engine call and its result
@@ -41,7 +43,6 @@
 
 namespace dalvex {
 
-class Messages;
 struct TransferRunError;
 
 class Runs {
@@ -53,6 +54,9 @@ public:
 
     // --- what the window and the command line start ---------------------
     // Each run that can end the program says so; its caller ends it.
+    // "Send" and "receive" are in the PC's sense; the window's buttons
+    // CommandDownload and CommandUpload are named in the terminal's (a
+    // download to the terminal is a send).
     virtual RunOutcome send(const RunRequest &request);
     virtual RunOutcome receive(const RunRequest &request);
     virtual RunOutcome DelajKroge();
@@ -82,7 +86,8 @@ public:
     // the message that says why not.
     RunOutcome CheckTerminalId(int mode);
     bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
-    void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
+    // Archives `fileName` when archiving is on; `direction` is "IN" or "OUT".
+    void ArhivaIN(const QString &fileName, const QString &direction, const QString &terminalId);
 
     // The messages the runs report through (the settings panel's too).
     Messages &messages() { return m_messages; }

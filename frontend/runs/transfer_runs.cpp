@@ -325,7 +325,7 @@ RunOutcome Runs::transferOne(Direction direction, const QString &fileName, const
         return RunOutcome::EndProgram;
     const int code = *result;
     if (code == zumo::Er_NOERROR) {
-        pauseWithEvents(m_host, 50, 10);
+        pauseWithEvents(m_host, kAfterTransfer);
         ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
     }
     m_engine.showResult(code, m_engine.resultFileText(fileName), workDir);
@@ -380,7 +380,7 @@ RunOutcome Runs::processList(const QString &listFile, Direction direction, const
             return RunOutcome::EndProgram;
         const int code = *result;
         if (code == zumo::Er_NOERROR) {
-            pauseWithEvents(m_host, 50, 10);
+            pauseWithEvents(m_host, kAfterTransfer);
             ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
             if (!sending)
                 noteReceived(path, code);
@@ -397,10 +397,10 @@ RunOutcome Runs::processList(const QString &listFile, Direction direction, const
         }
         m_engine.showResult(code, m_engine.resultFileText(path), workDir);
         if (listRules && !sending)
-            pauseWithEvents(m_host, 50, 10);
+            pauseWithEvents(m_host, kAfterTransfer);
     }
     if (listRules && !sending)
-        pauseWithEvents(m_host, 50, 5);
+        pauseWithEvents(m_host, kAfterReceiveList);
     return RunOutcome::GoOn;
 }
 
