@@ -1,5 +1,5 @@
 // Dalvex: the operator's program. The window's start-up does all the work;
-// an unattended run (command-line items) ends the process from inside it.
+// after an unattended run (command-line items) it ends the process.
 #include "form_main.h"
 #include "headless.h"
 #include "program_icon.h"

@@ -1,6 +1,6 @@
-// The wake-up serial line (MSComm1): the device of port 1 (ZUMO_COM1, else
-// /dev/ttyS0) at 115200 bit/s, 8 data bits, no parity, 1 stop bit, no flow
-// control.
+// The wake-up serial line the program calls the terminal on: the device of
+// port 1 (ZUMO_COM1, else /dev/ttyS0) at 115200 bit/s, 8 data bits, no
+// parity, 1 stop bit, no flow control.
 //
 // open() reads ZUMO_COM1 anew each time, so the line follows the same port
 // map as the engine. write() sends the text as Latin-1 and waits at most

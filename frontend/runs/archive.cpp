@@ -65,17 +65,11 @@ bool Runs::archiveFile(const QString &fileName, const QString &direction, const 
     return writeArchive(dir, archiveName, fileName, prefix);
 }
 
-void Runs::ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId)
+void Runs::ArhivaIN(const QString &fileName, const QString &direction, const QString &terminalId)
 {
     if (!options.archiveReceive && !options.archiveSend && !state.archiveLogFile)
         return;
-    archiveFile(imeFajla, kam, kerId);
-}
-
-void Runs::Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,
-                   const QString &kojiCas)
-{
-    writeArchive(kojZipDir, kojZipArh, kojzipFajl, kojiCas);
+    archiveFile(fileName, direction, terminalId);
 }
 
 } // namespace dalvex

@@ -6,6 +6,7 @@
 
 #include "paths.h"
 #include "program_starter.h"
+#include "run_pause.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 namespace dalvex {
 namespace {
 
+// How often the started program's end is looked at: every 50 pauses,
+// about 0.25 s when sending and 0.5 s when receiving.
 constexpr int kPausesPerCycle = 50;
 constexpr int kPauseSendingMs = 5;
 constexpr int kPauseReceivingMs = 10;
@@ -67,7 +70,7 @@ bool Runs::runOfficeProgram(bool sending, const QString &program, const QString 
     } waitEnds{state.waitingForProgram};
     const int pauseMs = sending ? kPauseSendingMs : kPauseReceivingMs;
     while (!started.ended())
-        pauseWithEvents(kPausesPerCycle, pauseMs);
+        pauseWithEvents(m_host, {kPausesPerCycle, pauseMs});
 
     if (started.crashed())
         qWarning("Dalvex: %s ended by a signal", qPrintable(started.program()));

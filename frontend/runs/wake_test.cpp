@@ -6,6 +6,7 @@
 #include "runs.h"
 
 #include "operator_texts.h"
+#include "run_pause.h"
 
 #include <QDeadlineTimer>
 
@@ -13,6 +14,7 @@ namespace dalvex {
 namespace {
 
 const QString kWake = QStringLiteral("WAKE");
+constexpr int kCallIntervalMs = 30; // between a call and the look at the answer
 
 Text reasonText(WakeLine::OpenFailure failure)
 {
@@ -44,13 +46,13 @@ QString Runs::wakeTest()
     } else {
         const QDeadlineTimer deadline(static_cast<qint64>(wakeTestSeconds) * 1000);
         const auto goOn = [&] { return !m_wakeTestCancelled && !deadline.hasExpired(); };
-        pauseWithEvents(50, 10);
+        pauseWithEvents(m_host, kWakeLineSettle);
         if (goOn())
             wakeLine.write(kWake);
-        pauseWithEvents(50, 10);
+        pauseWithEvents(m_host, kWakeLineSettle);
         for (int i = 0; i < wakeTestRepeats && goOn(); ++i) {
             wakeLine.write(kWake);
-            pauseWithEvents(1, 30);
+            pauseWithEvents(m_host, {1, kCallIntervalMs});
             answer = wakeLine.readAll();
             if (!answer.isEmpty())
                 break;

@@ -1,6 +1,7 @@
 // Runs on the file named in the file-name field, the option string pieces
 // (port override, ".FLD" extra options) and MakePath.
 #include "engine_binding.h"
+#include "option_string.h"
 #include "transfer_fixture.h"
 
 #include <QLineEdit>
@@ -114,11 +115,9 @@ class PortOverride : public TransferTest, public ::testing::WithParamInterface<O
 
 TEST_P(PortOverride, RewritesThePortItemOnly)
 {
-    TransferForm form;
-    form.options().portOptions = QString::fromUtf8(GetParam().portOptions);
-    form.runState().portOverride = QString::fromUtf8(GetParam().override);
-    form.runs().applyPortOverride();
-    EXPECT_EQ(form.options().portOptions.toStdString(), GetParam().expected);
+    const QString options =
+        withPortOverride(QString::fromUtf8(GetParam().portOptions), QString::fromUtf8(GetParam().override));
+    EXPECT_EQ(options.toStdString(), GetParam().expected);
 }
 
 const OverrideCase kOverrideCases[] = {
