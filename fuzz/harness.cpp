@@ -4,9 +4,9 @@
 #include "options.h"
 #include "link.h"
 #include "transfer_timer.h"
-#include "progress/progress_view.h"
-#include "protocol/receive_machine.h"
-#include "protocol/run_context.h"
+#include "progress_view.h"
+#include "receive_machine.h"
+#include "run_context.h"
 #include "settings.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "ir_adapter.h"
 
-#include "../result.h"
+#include "result.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,7 @@
 #include "low_latency.h"
 
+#include "zumo/retry.h"
+
 #include <cerrno>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -14,10 +16,7 @@ constexpr int kNoIoctlCommand = 515;
 
 int serialIoctl(int fd, unsigned long request, serial_struct &info)
 {
-    int rc;
-    do {
-        rc = ::ioctl(fd, request, &info);
-    } while (rc == -1 && errno == EINTR);
+    const int rc = retryOnInterrupt([&] { return ::ioctl(fd, request, &info); });
     return rc == 0 ? 0 : errno;
 }
 

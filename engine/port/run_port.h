@@ -10,8 +10,8 @@
 // protocol then ends the run with Er_PORTLOST at its next wait.
 #pragma once
 
-#include "../link.h"
-#include "../settings.h"
+#include "link.h"
+#include "settings.h"
 
 #include <cstdint>
 #include <memory>

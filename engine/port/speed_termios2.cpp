@@ -2,6 +2,8 @@
 // defines its own `struct termios` and would clash with glibc's.
 #include "speed_termios2.h"
 
+#include "zumo/retry.h"
+
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
 #include <cerrno>
@@ -11,14 +13,6 @@
 namespace zumo::port {
 
 namespace {
-
-int ioctlRetry(int fd, unsigned long request, void *arg) {
-    int rc;
-    do {
-        rc = ::ioctl(fd, request, arg);
-    } while (rc == -1 && errno == EINTR);
-    return rc;
-}
 
 bool closeEnough(std::uint32_t got, std::uint32_t want) {
     const std::uint64_t diff = got > want ? got - want : want - got;

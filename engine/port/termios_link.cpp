@@ -1,8 +1,10 @@
 #include "termios_link.h"
 
-#include "../result.h"
+#include "result.h"
 #include "low_latency.h"
 #include "speed_termios2.h"
+
+#include "zumo/retry.h"
 
 #include <algorithm>
 #include <array>
@@ -154,31 +156,12 @@ bool portGoneError(int error) { return error == EIO || error == ENXIO || error =
 
 constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 
-int ioctlRetry(int fd, unsigned long request, int *arg) {
-    int rc;
-    do {
-        rc = ::ioctl(fd, request, arg);
-    } while (rc == -1 && errno == EINTR);
-    return rc;
-}
-
-int ioctlRetry(int fd, unsigned long request) {
-    int rc;
-    do {
-        rc = ::ioctl(fd, request);
-    } while (rc == -1 && errno == EINTR);
-    return rc;
-}
-
 enum class Writable : std::uint8_t { Yes, Stalled, Gone };
 
 // Waits until `fd` takes more output, at most the stall limit.
 Writable waitWritable(int fd, int limitMs) {
     pollfd p{fd, POLLOUT, 0};
-    int rc;
-    do {
-        rc = ::poll(&p, 1, limitMs);
-    } while (rc == -1 && errno == EINTR);
+    const int rc = retryOnInterrupt([&] { return ::poll(&p, 1, limitMs); });
     if (rc > 0 && (p.revents & kGoneEvents) != 0)
         return Writable::Gone;
     return rc > 0 && (p.revents & POLLOUT) != 0 ? Writable::Yes : Writable::Stalled;
@@ -264,10 +247,7 @@ int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLi
     const std::string path = devicePathForPort(settings.portNumber);
 
     // Non-blocking, so a modem line without carrier cannot hang the open.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd == -1 && errno == EINTR);
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
     if (fd == -1) {
         err = errno;
         return Er_COMOPEN;

@@ -1,6 +1,6 @@
 #include "win_link.h"
 
-#include "../result.h"
+#include "result.h"
 
 #include <windows.h>
 

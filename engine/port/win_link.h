@@ -25,8 +25,8 @@
 // next wait, and reads and writes fail from then on.
 #pragma once
 
-#include "../link.h"
-#include "../settings.h"
+#include "link.h"
+#include "settings.h"
 
 #include <cstdint>
 #include <memory>

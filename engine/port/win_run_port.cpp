@@ -2,7 +2,7 @@
 // DLL, which gets the open port's HANDLE.
 #include "run_port.h"
 
-#include "../result.h"
+#include "result.h"
 #include "win_link.h"
 
 #include <windows.h>

@@ -1,4 +1,5 @@
 #include "headless_view.h"
+#include "zumo/result_codes.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -79,7 +80,7 @@ void HeadlessView::pump()
 {
     if (g_interrupted != 0) {
         g_interrupted = 0;
-        m_abortCode.store(kAbortCode);
+        m_abortCode.store(Er_ABORT);
     }
     // A console Qt caller still has its timers and sockets served.
     if (QCoreApplication *app = QCoreApplication::instance();

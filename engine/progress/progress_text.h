@@ -18,8 +18,6 @@
 namespace zumo::progress {
 
 inline constexpr const char *kInitialCaption = "Now Communication!!";
-inline constexpr int kAbortCode = 90;
-inline constexpr int kWindowFailed = 99;
 // Where a progress window starts, in dialog units from the owner's origin.
 inline constexpr int kWindowPlaceDlu = 24;
 

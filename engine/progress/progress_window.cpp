@@ -2,6 +2,7 @@
 
 #include "headless_view.h"
 #include "qt_progress_window.h"
+#include "zumo/result_codes.h"
 
 #include <QApplication>
 #include <QThread>
@@ -36,7 +37,7 @@ std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings 
 {
     std::unique_ptr<ProgressView> view = makeView(settings, abortCode, owner);
     if (view == nullptr) {
-        result = kWindowFailed;
+        result = Er_GENERAL;
         return nullptr;
     }
     result = 0;

@@ -13,7 +13,7 @@
 // asked for and cannot be created.
 #pragma once
 
-#include "../settings.h"
+#include "settings.h"
 #include "progress_view.h"
 
 #include <atomic>

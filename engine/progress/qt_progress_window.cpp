@@ -3,6 +3,7 @@
 #include "bar_control.h"
 #include "ui_bar_window.h"
 #include "ui_counter_window.h"
+#include "zumo/result_codes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ public:
     {
     }
 
-    void abort() { m_abortCode.store(kAbortCode); }
+    void abort() { m_abortCode.store(Er_ABORT); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {

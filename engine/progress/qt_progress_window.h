@@ -1,7 +1,7 @@
 // The progress windows of a run inside a QApplication.
 //
-// The counter window (template 101) and the bar window (template 102) come
-// from the forms in engine/resources, whose geometry is in dialog units and
+// The counter window and the bar window (dialogs 101 and 102 of the Windows
+// engine's resources) come from the forms in engine/resources, whose geometry is in dialog units and
 // is scaled here by the dialog font. The window is a modeless dialog owned
 // by the caller's widget, placed (24, 24) dialog units from the owner's
 // client origin unless X / Y replace its left / top edge on the screen.
@@ -12,7 +12,7 @@
 // down with its owner during a pump is not touched again.
 #pragma once
 
-#include "../settings.h"
+#include "settings.h"
 #include "progress_text.h"
 #include "progress_view.h"
 

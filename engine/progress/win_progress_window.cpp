@@ -23,6 +23,7 @@
 
 #include "progress_text.h"
 #include "win_dialog_ids.h"
+#include "zumo/result_codes.h"
 
 #include <windows.h>
 
@@ -149,14 +150,14 @@ INT_PTR CALLBACK WinProgressView::dialogProc(HWND dialog, UINT message, WPARAM w
     switch (message) {
     case WM_COMMAND:
         if (wParam == ZUMO_CONTROL_ABORT) {
-            view->m_abortCode.store(kAbortCode);
+            view->m_abortCode.store(Er_ABORT);
             return TRUE;
         }
         return FALSE;
     case WM_NCDESTROY:
         // Taken down with its owner: the caller is closing, so the run ends.
         if (!view->m_destroying)
-            view->m_abortCode.store(kAbortCode);
+            view->m_abortCode.store(Er_ABORT);
         view->m_dialog = nullptr;
         view->m_bar = nullptr;
         return FALSE;
@@ -225,7 +226,7 @@ void WinProgressView::pump()
         if (message.message == WM_QUIT) {
             m_quitSeen = true;
             m_quitCode = message.wParam;
-            m_abortCode.store(kAbortCode);
+            m_abortCode.store(Er_ABORT);
             continue;
         }
         TranslateMessage(&message);
@@ -240,7 +241,7 @@ std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings 
 {
     auto view = std::make_unique<WinProgressView>(settings, abortCode);
     if (!view->create(static_cast<HWND>(owner))) {
-        result = kWindowFailed;
+        result = Er_GENERAL;
         return nullptr;
     }
     result = 0;

@@ -1,6 +1,6 @@
 #include "output_files.h"
 
-#include "../result.h"
+#include "result.h"
 
 #include "zumo/case_lookup.h"
 #include "zumo/version.h"

@@ -8,7 +8,7 @@
 
 #include "link_wait.h"
 #include "received_checks.h"
-#include "../result.h"
+#include "result.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
-#include "../result.h"
+#include "result.h"
 
 #include "zumo/ascii.h"
 #include "zumo/name83.h"

@@ -5,11 +5,11 @@
 // code. Nothing here knows of Qt, termios or signals.
 #pragma once
 
-#include "../link.h"
-#include "../progress/progress_view.h"
-#include "../run_report.h"
-#include "../settings.h"
-#include "../transfer_timer.h"
+#include "link.h"
+#include "progress_view.h"
+#include "run_report.h"
+#include "settings.h"
+#include "transfer_timer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "send_machine.h"
 
-#include "../result.h"
+#include "result.h"
 #include "block_text.h"
 #include "link_wait.h"
 #include "reply_scanner.h"

@@ -4,7 +4,7 @@
 // directory exactly as it was.
 #include "engine_fixture.h"
 #include "line_relay.h"
-#include "protocol/frame.h"
+#include "frame.h"
 #include "result.h"
 #include "zumo/ascii.h"
 

@@ -1,4 +1,4 @@
-#include "port/ir_adapter.h"
+#include "ir_adapter.h"
 #include "result.h"
 
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
 // The termios flag helpers, checked on plain structs: no device needed.
-#include "port/termios_link.h"
+#include "termios_link.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,6 +1,6 @@
 // The PARMRK decoder, by table: each row feeds reads one after another and
 // says what must come out after each of them.
-#include "port/termios_link.h"
+#include "termios_link.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,8 +1,8 @@
 // TermiosLink over pseudo-terminals made here: the test holds the master,
 // the link opens the slave through ZUMO_COM<n>.
-#include "port/low_latency.h"
-#include "port/speed_termios2.h"
-#include "port/termios_link.h"
+#include "low_latency.h"
+#include "speed_termios2.h"
+#include "termios_link.h"
 #include "result.h"
 #include "scoped_env.h"
 

@@ -1,6 +1,6 @@
 // The headless view inside a console Qt program (a QCoreApplication, no
 // widgets): no window, but the caller's own events still move at every pump.
-#include "progress/progress_window.h"
+#include "progress_window.h"
 
 #include <gtest/gtest.h>
 

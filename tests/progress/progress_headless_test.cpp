@@ -1,5 +1,5 @@
 // The headless view: no QApplication exists in this process.
-#include "progress/progress_window.h"
+#include "progress_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pictures of the two progress windows for the documentation:
 //   progress_shots DIR   writes DIR/progress-counter.png and DIR/progress-bar.png
 // Run it on a real X server (scripts/screenshots.sh uses xvfb-run).
-#include "progress/progress_window.h"
+#include "progress_window.h"
 #include "settings.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Texts and geometry of the progress views, row by row.
-#include "progress/progress_text.h"
+#include "progress_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The progress windows, in a process that runs a QApplication (offscreen).
-#include "progress/bar_control.h"
-#include "progress/progress_window.h"
-#include "progress/qt_progress_window.h"
+#include "bar_control.h"
+#include "progress_window.h"
+#include "qt_progress_window.h"
 
 #include <gtest/gtest.h>
 

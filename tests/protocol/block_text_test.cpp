@@ -1,5 +1,5 @@
 #include "machine_fixture.h"
-#include "protocol/block_text.h"
+#include "block_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "machine_fixture.h"
-#include "protocol/number_field.h"
-#include "protocol/reply_scanner.h"
+#include "number_field.h"
+#include "reply_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "memory_link.h"
 #include "recording_view.h"
 #include "wire_blocks.h"
-#include "protocol/crc16.h"
-#include "protocol/frame.h"
-#include "protocol/run_context.h"
+#include "crc16.h"
+#include "frame.h"
+#include "run_context.h"
 
 #include <atomic>
 #include <chrono>

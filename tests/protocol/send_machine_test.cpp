@@ -1,5 +1,5 @@
 #include "machine_fixture.h"
-#include "protocol/send_machine.h"
+#include "send_machine.h"
 #include "result.h"
 
 #include <gtest/gtest.h>

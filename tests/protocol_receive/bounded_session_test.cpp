@@ -3,7 +3,7 @@
 // and the whole exchange ends within the limit its header allows.
 #include "terminal_script.h"
 
-#include "protocol/received_checks.h"
+#include "received_checks.h"
 #include "result.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // The field definition text and ReceivedFile on its own.
-#include "protocol/output_files.h"
+#include "output_files.h"
 
 #include "result.h"
 #include "terminal_script.h"

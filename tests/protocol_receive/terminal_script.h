@@ -11,9 +11,9 @@
 
 #include "memory_link.h"
 #include "recording_view.h"
-#include "protocol/frame.h"
-#include "protocol/receive_machine.h"
-#include "protocol/run_context.h"
+#include "frame.h"
+#include "receive_machine.h"
+#include "run_context.h"
 #include "settings.h"
 #include "wire_blocks.h"
 

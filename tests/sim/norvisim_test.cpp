@@ -2,9 +2,9 @@
 #include "norvisim_process.h"
 #include "pc_port.h"
 
-#include "protocol/crc16.h"
-#include "protocol/frame.h"
-#include "protocol/number_field.h"
+#include "crc16.h"
+#include "frame.h"
+#include "number_field.h"
 
 #include <gtest/gtest.h>
 

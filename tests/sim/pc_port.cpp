@@ -1,6 +1,6 @@
 #include "pc_port.h"
 
-#include "protocol/frame.h"
+#include "frame.h"
 
 #include <fcntl.h>
 #include <poll.h>

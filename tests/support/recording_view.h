@@ -3,7 +3,7 @@
 // call), for instance to press Abort in the middle of a run.
 #pragma once
 
-#include "progress/progress_view.h"
+#include "progress_view.h"
 
 #include <functional>
 #include <string>

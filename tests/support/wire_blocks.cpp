@@ -1,6 +1,6 @@
 #include "wire_blocks.h"
 
-#include "protocol/number_field.h"
+#include "number_field.h"
 
 #include <span>
 

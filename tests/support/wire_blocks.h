@@ -4,7 +4,7 @@
 // header and data blocks.
 #pragma once
 
-#include "protocol/frame.h"
+#include "frame.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -6,7 +6,7 @@
 #include "trace.h"
 #include "wire_parser.h"
 
-#include "protocol/frame.h"
+#include "frame.h"
 
 #include "zumo/version.h"
 

@@ -1,6 +1,6 @@
 #include "terminal.h"
 
-#include "protocol/frame.h"
+#include "frame.h"
 
 namespace norvisim {
 

@@ -2,9 +2,9 @@
 #include "terminal.h"
 #include "wire_parser.h"
 
-#include "protocol/crc16.h"
-#include "protocol/frame.h"
-#include "protocol/number_field.h"
+#include "crc16.h"
+#include "frame.h"
+#include "number_field.h"
 #include "zumo/ascii.h"
 #include "zumo/name83.h"
 

@@ -2,8 +2,8 @@
 #include "terminal.h"
 #include "wire_parser.h"
 
-#include "protocol/frame.h"
-#include "protocol/number_field.h"
+#include "frame.h"
+#include "number_field.h"
 #include "zumo/ascii.h"
 
 #include <algorithm>

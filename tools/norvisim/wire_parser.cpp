@@ -1,6 +1,6 @@
 #include "wire_parser.h"
 
-#include "protocol/frame.h"
+#include "frame.h"
 
 namespace norvisim {
 

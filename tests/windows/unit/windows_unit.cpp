@@ -2,7 +2,7 @@
 // on Windows and the COM port link's error classes. Prints one line per
 // failed check and "checks=N failed=M"; exits 1 when any failed.
 //   zumo_windows_unit DIR    (an empty folder to work in)
-#include "port/win_link.h"
+#include "win_link.h"
 
 #include <sys/file.h>
 #include <sys/statvfs.h>

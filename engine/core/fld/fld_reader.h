@@ -14,7 +14,7 @@
 // decides.
 #pragma once
 
-#include "../settings.h"
+#include "settings.h"
 
 #include <string>
 
