@@ -1,13 +1,13 @@
 #include "batch_report.h"
 
-#include "result.h"
+#include <zumo/result_codes.h>
 
 namespace dalvex {
 
 QString batchResultLine(const QString &stamp, int code, const QString &file, const QString &heading,
                         const QString &details)
 {
-    const char *name = zumo::engine::resultName(code);
+    const char *name = zumo::resultName(code);
     QString meaning = heading;
     // The details open with the file, or with a reason line before it.
     const QString first = details.section(QStringLiteral("\r\n"), 0, 0);

@@ -21,7 +21,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint64 kLogLimit = 500000;
-constexpr int kKeepsSuppression = 38; // restores the flag it found
 
 bool knownLanguage(int language) { return language == 0 || language == 1; }
 
@@ -109,7 +108,8 @@ void Messages::IzpisNAPAK(int number, const MessageArgs &args)
         else
             m_sink.showMessageBox(title, screenText(text), icon);
     }
-    suppressBoxes = number == kKeepsSuppression ? suppressedOnEntry : false;
+    // "Archiving off" is only logged and leaves the suppression as it found it.
+    suppressBoxes = number == static_cast<int>(Msg::ArchivingOff) ? suppressedOnEntry : false;
 }
 
 void Messages::PrikazRETgreske(int code, const QString &filek, const QString &direk, bool marksError)

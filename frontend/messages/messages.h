@@ -48,7 +48,7 @@ class Messages {
 public:
     explicit Messages(MessageSink &sink);
 
-    // Shows catalogue entry `number` (1..43) and records it in the log.
+    // Shows catalogue entry `number` and records it in the log.
     void IzpisNAPAK(Msg number, const MessageArgs &args = {});
     // The same, shown even while messages are only logged (a cycle run's
     // messages that end the cycle or the program).
@@ -56,10 +56,10 @@ public:
     void IzpisNAPAK(Msg number, const MessageArgs &args, Show show);
     // The same by number, for a number that may not be assigned.
     void IzpisNAPAK(int number, const MessageArgs &args = {});
-    // Shows the result of one transfer (engine code, or 95..97 of the copy
-    // step, or -1 when the engine is missing) in TextLog and the log. A code
-    // but 0 sets the error flag unless `marksError` is off (95, a copy that
-    // worked, must not turn "OK.DAT" into "NE").
+    // Shows the result of one transfer (an engine code, or one of the
+    // program's own in program_results.h) in TextLog and the log. A code but
+    // 0 sets the error flag unless `marksError` is off (kResultCopied, a copy
+    // that worked, must not turn "OK.DAT" into "NE").
     void PrikazRETgreske(int code, const QString &filek, const QString &direk, bool marksError = true);
 
     int language = 0;             // 0 Slovenian, 1 Croatian

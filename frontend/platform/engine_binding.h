@@ -1,10 +1,10 @@
 // The front end's binding of the transfer engine (libZumow32d.so).
 //
-// The engine is not linked: its three entries are bound by name through
+// The engine is not linked: its four entries are bound by name through
 // QLibrary at their first call, from the directory of the program first and
 // then by the system search, so a program without its engine still starts
-// and can say so. A missing library or entry makes every call answer -1
-// (the version answers the empty text).
+// and can say so. A missing library or entry makes every call answer
+// kEngineMissing (the version answers the empty text, the report false).
 //
 //   CallExecZumo(options, buffer, owner)  one transfer; buffer receives the
 //                                         reported 8.3 name
@@ -20,6 +20,7 @@ struct ZumoRunReport;
 
 namespace dalvex {
 
+// The result display shows it as the program's own code kResultEngineMissing.
 inline constexpr int kEngineMissing = -1;
 
 int CallExecZumo(const QString &options, QString &buffer, QWidget *owner = nullptr);

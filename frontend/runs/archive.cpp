@@ -74,10 +74,4 @@ void Runs::ArhivaIN(const QString &imeFajla, const QString &kam, const QString &
     archiveFile(imeFajla, kam, kerId);
 }
 
-void Runs::Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,
-                   const QString &kojiCas)
-{
-    writeArchive(kojZipDir, kojZipArh, kojzipFajl, kojiCas);
-}
-
 } // namespace dalvex

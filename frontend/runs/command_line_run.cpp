@@ -5,7 +5,7 @@
 
 namespace dalvex {
 
-void Runs::runCommandLine(const QString &program, const QString &commandLine)
+RunOutcome Runs::runCommandLine(const QString &program, const QString &commandLine)
 {
     // Item 0 is the program itself.
     state.items = commandItems(program, commandLine);
@@ -14,9 +14,7 @@ void Runs::runCommandLine(const QString &program, const QString &commandLine)
 
     if (count > 4) {
         m_messages.IzpisNAPAK(Msg::TooManyItems);
-        if (!m_messages.suppressBoxes)
-            m_host.endProgram();
-        return;
+        return m_messages.suppressBoxes ? RunOutcome::GoOn : RunOutcome::EndProgram;
     }
     if (count >= 2) {
         const int mask = toWholeNumber(items[2]);
@@ -24,6 +22,7 @@ void Runs::runCommandLine(const QString &program, const QString &commandLine)
         state.listMode = true;
         items[1] = items[1].toUpper();
         state.listPath = options.programDir + items[1];
+        // Whatever the run says, the program ends after it.
         switch (runKindOf(items[1])) {
         case RunKind::Send:
             send({});
@@ -43,13 +42,14 @@ void Runs::runCommandLine(const QString &program, const QString &commandLine)
             m_messages.IzpisNAPAK(Msg::WrongListType);
             break;
         }
-        m_host.endProgram();
+        return RunOutcome::EndProgram;
     }
     if (count == 1) {
         m_messages.IzpisNAPAK(Msg::OneItemOnly);
-        m_host.endProgram();
+        return RunOutcome::EndProgram;
     }
     applyCycleMask(0);
+    return RunOutcome::GoOn;
 }
 
 } // namespace dalvex

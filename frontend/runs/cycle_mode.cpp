@@ -19,11 +19,14 @@
 #include "operator_texts.h"
 #include "paths.h"
 #include "program_starter.h"
+#include "run_pause.h"
 #include "text_file.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace dalvex {
 namespace {
@@ -59,11 +62,20 @@ int programWaitSeconds()
     return ok && seconds > 0 ? seconds : kDefaultProgramWaitSeconds;
 }
 
+// What the steps of one cycle work with.
+struct Cycle {
+    Runs &runs;
+    RunHost &host;
+    Messages &messages;
+    // Puts back the run flags the cycle started with.
+    std::function<void()> restoreWindowFlags;
+};
+
 // A failed cycle line: in the log, and "OKVSE.DAT" will read "NE".
-void lineFailed(Runs &runs, const QString &why)
+void lineFailed(Cycle &cycle, const QString &why)
 {
-    runs.messages().errorFlag = true;
-    runs.messages().logEntry(QStringLiteral("KRG"), why);
+    cycle.messages.errorFlag = true;
+    cycle.messages.logEntry(QStringLiteral("KRG"), why);
 }
 
 // The caption and the moving bar for as long as an office program is
@@ -90,17 +102,18 @@ private:
 bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QString &waitFile);
 
 // Step "X": false when the program does not exist and the cycle ends.
-bool runProgramLine(Runs &runs, const CycleLine &line, const QStringList &receivedNames)
+bool runProgramLine(Cycle &cycle, const CycleLine &line, const QStringList &receivedNames)
 {
+    Runs &runs = cycle.runs;
     const QString dir = underDirectory(runs.options.programDir, line.field2);
     const QString program = dir + slashes(line.field3);
     if (!line.field4.trimmed().isEmpty() && isReceivedName(runs, receivedNames, dir + slashes(line.field4))) {
-        lineFailed(runs, QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
+        lineFailed(cycle, QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
                              .arg(dir + slashes(line.field4)));
         return true;
     }
     if (!QFileInfo(program).isFile()) {
-        runs.messages().IzpisNAPAK(Msg::CycleProgramMissing,
+        cycle.messages.IzpisNAPAK(Msg::CycleProgramMissing,
                                    {.cycleProgram = line.field3, .cycleDirectory = line.field2},
                                    Messages::Show::Always);
         return false;
@@ -111,17 +124,17 @@ bool runProgramLine(Runs &runs, const CycleLine &line, const QStringList &receiv
         throw fileFailure(FailureNumber::PathFileAccess, program, QStringLiteral("cannot be started"));
 
     const QString waitFile = dir + slashes(line.field4);
-    ProgramWaitDisplay display(runs.host(), runs.options.language);
+    ProgramWaitDisplay display(cycle.host, runs.options.language);
     const int limitSeconds = programWaitSeconds();
     QElapsedTimer waited;
     waited.start();
     while (isWaitFilePresent(waitFile)) {
         if (waited.elapsed() >= qint64{limitSeconds} * 1000) {
-            lineFailed(runs, QStringLiteral("%1: still there after %2 s, no longer waited for").arg(waitFile).arg(limitSeconds));
+            lineFailed(cycle, QStringLiteral("%1: still there after %2 s, no longer waited for").arg(waitFile).arg(limitSeconds));
             break;
         }
         display.step();
-        runs.pauseWithEvents(1, kWaitTickMs);
+        pauseWithEvents(cycle.host, 1, kWaitTickMs);
         reapEnded();
     }
     return true;
@@ -137,30 +150,30 @@ bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QS
 }
 
 // Steps "R" and "W": the one-line list, the line's mask, the transfer.
-void runTransferLine(Runs &runs, const CycleLine &line, const Runs::SavedFlags &windowFlags)
+RunOutcome runTransferLine(Cycle &cycle, const CycleLine &line)
 {
+    Runs &runs = cycle.runs;
     const bool sending = line.kind == CycleKind::Send;
     const QString list = runs.options.programDir + (sending ? QStringLiteral("tmp.VEN") : QStringLiteral("tmp.NOT"));
     writeOneLine(list, listLineOf(line));
     const int mask = toWholeNumber(line.field2);
-    runs.restoreFlags(windowFlags);
+    cycle.restoreWindowFlags();
     runs.applyCycleMask(mask);
     runs.state.listMode = true;
     runs.state.listPath = list;
-    if (!sending) {
-        runs.receive({});
-        return;
-    }
+    if (!sending)
+        return runs.receive({});
     if (sendsCycleStatus(line.field3)) {
         writeOneLine(runs.options.programDir + QStringLiteral("OKVSE.DAT"),
-                     runs.messages().errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
-        runs.pauseWithEvents(100, 10);
+                     cycle.messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
+        pauseWithEvents(cycle.host, 100, 10);
     }
-    runs.send({});
+    return runs.send({});
 }
 
-void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &windowFlags)
+RunOutcome runCycle(Cycle &cycle, const QString &cyclePath)
 {
+    Runs &runs = cycle.runs;
     // The command line upper-cases the cycle file's name.
     const QString found = findIgnoringCase(cyclePath);
     LineReader reader;
@@ -180,7 +193,7 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
     for (;;) {
         const LineReader::Next next = reader.next(bytes, error);
         if (next == LineReader::Next::End)
-            return;
+            return RunOutcome::GoOn;
         if (next == LineReader::Next::Failed)
             throw fileFailure(FailureNumber::PathFileAccess, found, error);
         // A line over the cap is a wrong line, as any line it could be.
@@ -190,17 +203,19 @@ void runCycle(Runs &runs, const QString &cyclePath, const Runs::SavedFlags &wind
         switch (line.kind) {
         case CycleKind::Receive:
             receivedNames << QFileInfo(slashes(line.field3)).fileName();
-            runTransferLine(runs, line, windowFlags);
+            if (runTransferLine(cycle, line) == RunOutcome::EndProgram)
+                return RunOutcome::EndProgram;
             break;
         case CycleKind::Send:
-            runTransferLine(runs, line, windowFlags);
+            if (runTransferLine(cycle, line) == RunOutcome::EndProgram)
+                return RunOutcome::EndProgram;
             break;
         case CycleKind::Program:
-            if (!runProgramLine(runs, line, receivedNames))
-                return;
+            if (!runProgramLine(cycle, line, receivedNames))
+                return RunOutcome::GoOn;
             break;
         case CycleKind::Wrong:
-            runs.messages().IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
+            cycle.messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
             break;
         }
     }
@@ -222,7 +237,7 @@ void Runs::restoreFlags(const SavedFlags &saved)
     m_markedMask = saved.markedMask;
 }
 
-void Runs::DelajKroge()
+RunOutcome Runs::DelajKroge()
 {
     // A cycle runs unattended: its messages are logged, not shown, and its
     // status files start afresh.
@@ -236,40 +251,45 @@ void Runs::DelajKroge()
     const QString cyclePath = state.wakeUp ? state.wakeCyclePath : state.listPath;
     const bool savedListMode = state.listMode;
     const SavedFlags windowFlags = saveFlags();
+    Cycle cycle{*this, m_host, m_messages, [this, &windowFlags] { restoreFlags(windowFlags); }};
     try {
-        runCycle(*this, cyclePath, windowFlags);
+        if (runCycle(cycle, cyclePath) == RunOutcome::EndProgram)
+            return RunOutcome::EndProgram;
     } catch (const RunTimeFailure &failure) {
         m_messages.IzpisNAPAK(Msg::CycleFailure,
                               {.errorNumber = failure.number, .errorDescription = failure.description},
                               Messages::Show::Always);
-        m_host.endProgram();
+        return RunOutcome::EndProgram;
     }
     restoreFlags(windowFlags);
     state.listMode = savedListMode;
     state.listPath = cyclePath;
     applyCycleMask(0);
+    return RunOutcome::GoOn;
 }
 
-void Runs::DelajWakeUp()
+RunOutcome Runs::DelajWakeUp()
 {
+    // False when the line cannot be opened: the program is to end.
     const auto openLine = [this] {
         if (wakeLine.open())
-            return;
+            return true;
         m_messages.IzpisNAPAK(Msg::CycleFailure,
                               {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
                                .errorDescription = WakeLine::deviceName() + QStringLiteral(": cannot be opened")},
                               Messages::Show::Always);
         m_host.setWakeTimer(false);
         m_host.deferClose(false);
-        m_host.endProgram();
+        return false;
     };
 
     m_host.enterWakeUpMode();
     m_host.setWakeTimer(true);
-    openLine();
-    pauseWithEvents(50, 10);
+    if (!openLine())
+        return RunOutcome::EndProgram;
+    pauseWithEvents(m_host, 50, 10);
     callTerminal();
-    pauseWithEvents(50, 10);
+    pauseWithEvents(m_host, 50, 10);
 
     // Until the window is closed; the close is answered here, never from
     // inside event processing.
@@ -277,7 +297,7 @@ void Runs::DelajWakeUp()
     while (!m_host.closeRequested()) {
         const QString answer = wakeLine.readAll();
         if (answer.isEmpty()) {
-            pauseWithEvents(1, kWakeReadPauseMs);
+            pauseWithEvents(m_host, 1, kWakeReadPauseMs);
             continue;
         }
         switch (classifyWakeAnswer(answer)) {
@@ -289,9 +309,11 @@ void Runs::DelajWakeUp()
             m_host.setWakeTimer(false);
             // While a cycle runs a close ends the program at once, as anywhere else.
             m_host.deferClose(false);
-            DelajKroge();
+            if (DelajKroge() == RunOutcome::EndProgram)
+                return RunOutcome::EndProgram;
             m_host.deferClose(true);
-            openLine();
+            if (!openLine())
+                return RunOutcome::EndProgram;
             // Answers to the calls made before the cycle are stale now.
             wakeLine.readAll();
             m_host.setWakeTimer(true);
@@ -304,7 +326,7 @@ void Runs::DelajWakeUp()
     m_host.setWakeTimer(false);
     wakeLine.close();
     m_host.deferClose(false);
-    m_host.endProgram();
+    return RunOutcome::EndProgram;
 }
 
 } // namespace dalvex

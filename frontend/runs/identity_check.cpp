@@ -1,6 +1,7 @@
 // The terminal identity check: mode 1 sends the entered identity in "id.dat"
 // and compares the terminal's answer "id1.dat"; mode 2 takes the identity
-// from "id.dat". A check that cannot be completed ends the program.
+// from "id.dat". A check that cannot be completed says why and tells its
+// caller to end the program.
 #include "runs.h"
 
 #include "paths.h"
@@ -8,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace dalvex {
 namespace {
@@ -57,7 +60,7 @@ ReadOutcome readIdentity(const QString &path, QString &identity)
 
 } // namespace
 
-void Runs::endIdentityCheck(Msg message, int errorNumber, const QString &description)
+RunOutcome Runs::endIdentityCheck(Msg message, int errorNumber, const QString &description)
 {
     // A missing answer also marks the send of the working directory failed
     // (the Slovenian program always did so, the Croatian never).
@@ -71,23 +74,22 @@ void Runs::endIdentityCheck(Msg message, int errorNumber, const QString &descrip
                                     .idRead = state.idRead,
                                     .errorNumber = errorNumber,
                                     .errorDescription = description});
-    m_host.endProgram();
-    // Not reached: the compiler does not carry [[noreturn]] through a virtual call.
-    throw ProgramEnd{1};
+    return RunOutcome::EndProgram;
 }
 
-void Runs::takeIdentity(const QString &path)
+RunOutcome Runs::takeIdentity(const QString &path)
 {
     QString identity;
     switch (readIdentity(path, identity)) {
     case ReadOutcome::Read:
         state.idRead = identity;
-        return;
+        return RunOutcome::GoOn;
     case ReadOutcome::Missing:
-        endIdentityCheck(Msg::IdentityFileNotReceived);
+        return endIdentityCheck(Msg::IdentityFileNotReceived);
     case ReadOutcome::Unreadable:
-        endIdentityCheck(Msg::IdentityFileUnusable);
+        break;
     }
+    return endIdentityCheck(Msg::IdentityFileUnusable);
 }
 
 void Runs::deleteIdentityFiles()
@@ -98,18 +100,19 @@ void Runs::deleteIdentityFiles()
     QFile::remove(options.programDir + QStringLiteral("id.dat"));
 }
 
-void Runs::CheckTerminalId(int mode)
+RunOutcome Runs::CheckTerminalId(int mode)
 {
     const QString &programDir = options.programDir;
     if (mode == 2) {
-        takeIdentity(programDir + kIdFile);
+        if (takeIdentity(programDir + kIdFile) == RunOutcome::EndProgram)
+            return RunOutcome::EndProgram;
         if (!usableIdentity(state.idRead))
-            endIdentityCheck(Msg::IdentityFileUnusable);
+            return endIdentityCheck(Msg::IdentityFileUnusable);
         state.idEntered = state.idRead;
-        return;
+        return RunOutcome::GoOn;
     }
     if (mode != 1)
-        return;
+        return RunOutcome::GoOn;
 
     // The identity as one line of exactly 30 characters.
     {
@@ -118,34 +121,40 @@ void Runs::CheckTerminalId(int mode)
         const QByteArray line =
             (state.idEntered + QString(kIdentityWidth, u' ')).left(kIdentityWidth).toLocal8Bit();
         if (!QFileInfo(programDir).isDir())
-            endIdentityCheck(Msg::IdentityFileUnusable);
+            return endIdentityCheck(Msg::IdentityFileUnusable);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line + "\r\n") != line.size() + 2
             || !file.flush())
-            endIdentityCheck(Msg::IdentityCheckFailure, static_cast<int>(file.error()),
-                             idPath + QStringLiteral(": ") + file.errorString());
+            return endIdentityCheck(Msg::IdentityCheckFailure, static_cast<int>(file.error()),
+                                    idPath + QStringLiteral(": ") + file.errorString());
     }
 
-    applyPortOverride();
-    int code = runEngine(transferOptions(options.portOptions, QStringLiteral("+F30"), programDir + kIdFile),
-                         Direction::Send);
-    showResult(code, QStringLiteral("ID.DAT -> ") + state.reportedName, state.workDirSend);
+    m_engine.applyPortOverride();
+    std::optional<int> code =
+        m_engine.run(transferOptions(options.portOptions, QStringLiteral("+F30"), programDir + kIdFile), Direction::Send);
+    if (!code)
+        return RunOutcome::EndProgram;
+    m_engine.showResult(*code, QStringLiteral("ID.DAT -> ") + state.reportedName, state.workDirSend);
 
     // An old answer in any case must not stand in for one that did not arrive.
     for (const QString &old : allIgnoringCase(programDir + kAnswerFile)) {
         if (!QFile::remove(old))
-            endIdentityCheck(Msg::IdentityFileUnusable);
+            return endIdentityCheck(Msg::IdentityFileUnusable);
     }
     // Under its own fixed name with the engine's name check: an answer the
     // terminal announces under another name is not taken (and "id1.dat" is
     // missing, 28); an announced name can never replace another file of the
     // program directory.
-    code = runEngine(transferOptions(options.portOptions, QStringLiteral("+N"), programDir + kAnswerFile.toUpper()),
-                     Direction::Receive);
-    showResult(code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);
+    code = m_engine.run(transferOptions(options.portOptions, QStringLiteral("+N"), programDir + kAnswerFile.toUpper()),
+                        Direction::Receive);
+    if (!code)
+        return RunOutcome::EndProgram;
+    m_engine.showResult(*code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);
 
-    takeIdentity(programDir + kAnswerFile);
+    if (takeIdentity(programDir + kAnswerFile) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
     if (state.idRead != state.idEntered)
-        endIdentityCheck(Msg::IdentitiesDiffer);
+        return endIdentityCheck(Msg::IdentitiesDiffer);
+    return RunOutcome::GoOn;
 }
 
 } // namespace dalvex

@@ -6,6 +6,7 @@
 
 #include "paths.h"
 #include "program_starter.h"
+#include "run_pause.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ bool Runs::runOfficeProgram(bool sending, const QString &program, const QString 
     } waitEnds{state.waitingForProgram};
     const int pauseMs = sending ? kPauseSendingMs : kPauseReceivingMs;
     while (!started.ended())
-        pauseWithEvents(kPausesPerCycle, pauseMs);
+        pauseWithEvents(m_host, kPausesPerCycle, pauseMs);
 
     if (started.crashed())
         qWarning("Dalvex: %s ended by a signal", qPrintable(started.program()));

@@ -1,6 +1,7 @@
 // What the runs need from the window, and nothing more: the on-screen log,
 // boxes and beeps (MessageSink), a question, event processing while a run
-// waits, the controls a run switches, and the way out of the program.
+// waits, and the controls a run switches. A run never ends the program: it
+// returns RunOutcome::EndProgram and its caller does.
 //
 // The window implements it; a test can implement it without a window.
 #pragma once
@@ -12,12 +13,6 @@
 class QWidget;
 
 namespace dalvex {
-
-// Thrown by the shutdown when the process-ending hook returns (tests keep
-// the process alive that way); never reaches the event loop in the program.
-struct ProgramEnd {
-    int exitCode;
-};
 
 class RunHost : public MessageSink {
 public:
@@ -49,9 +44,6 @@ public:
     // only asks the engine to abort and is answered once the call returned.
     virtual void setTransferRunning(bool running) = 0;
     virtual bool endRequested() const = 0;
-
-    // Shutdown from every exit; never returns.
-    [[noreturn]] virtual void endProgram() = 0;
 };
 
 } // namespace dalvex

@@ -4,20 +4,17 @@
 
 #include "zumow32d.h"
 
-#include "zumo/port_failure.h"
-
-#include <QRegularExpression>
+#include <zumo/port_failure.h>
+#include <zumo/result_codes.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace dalvex {
 namespace {
 
-constexpr int kPortNotOpened = 75;
-constexpr int kPortLost = 56;
-constexpr int kWrongFile = 77;
-constexpr int kReceiving = 2;
+constexpr std::int32_t kPcReceives = 2; // the report's direction of a receive
 
 // A fixed field of the report: up to its NUL or its end, printable ASCII.
 template <std::size_t N>
@@ -53,23 +50,25 @@ QString portFailureNote(unsigned port, const QString &device, int err, int langu
         .arg(QString::number(port), device.isEmpty() ? QStringLiteral("-") : device, operatorText(reason, language));
 }
 
-QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port, int language)
+QStringList runReportNotes(const ZumoRunReport &report, int code, int language)
 {
     QStringList notes;
     // Cut lines are told also after a clean run: nothing is cut silently.
     if (report.lines_cut != 0)
         notes << operatorText(Text::LinesCut, language).arg(report.lines_cut);
-    if (code == 0)
+    if (code == zumo::Er_NOERROR)
         return notes;
-    if (code == kPortNotOpened) {
+    if (code == zumo::Er_COMOPEN) {
+        // The number the options named, as the engine read it.
+        const unsigned port = report.port_number > 0 ? static_cast<unsigned>(report.port_number) : 0;
         notes << portFailureNote(port, fieldText(report.port_device), report.port_errno, language);
         return notes;
     }
-    if (code == kPortLost) {
+    if (code == zumo::Er_PORTLOST) {
         const std::string device(report.port_device, strnlen(report.port_device, sizeof report.port_device));
         notes << QString::fromLocal8Bit(zumo::describeLostPort(device));
     }
-    if (code == kWrongFile && report.direction == kReceiving && report.terminal_name[0] != '\0') {
+    if (code == zumo::Er_WRONGFILE && report.direction == kPcReceives && report.terminal_name[0] != '\0') {
         const QString name = fieldText(report.terminal_name);
         notes << operatorText(Text::RefusedTerminalName, language) + name;
     } else if (report.reason[0] != '\0') {
@@ -83,13 +82,6 @@ QStringList runReportNotes(const ZumoRunReport &report, int code, unsigned port,
         notes << counts.arg(report.refusals_sent).arg(report.refusals_received).arg(report.timeouts);
     }
     return notes;
-}
-
-unsigned portNumberOfOptions(const QString &options)
-{
-    static const QRegularExpression item(QStringLiteral("(?:^|\\s)\\+[pP](\\d{1,5})(?=\\s|$)"));
-    const QRegularExpressionMatch match = item.match(options);
-    return match.hasMatch() ? match.captured(1).toUInt() : 0;
 }
 
 } // namespace dalvex

@@ -19,9 +19,16 @@
 // send of "ZAL.DAT"), "OK.DAT" (the copy step), "OKVSE.DAT" (the cycle).
 // A run-time failure inside a run ends in the message of its kind; none
 // reaches the event loop.
+//
+// Each file of this folder holds one kind of run; what several share lives
+// in a file of its own that calls no run: the engine call and its result
+// display (engine_call.h), the pause that keeps the window live
+// (run_pause.h), the engine's notes (run_notes.h).
 #pragma once
 
+#include "engine_call.h"
 #include "run_host.h"
+#include "run_values.h"
 #include "wake_line.h"
 
 #include "option_string.h"
@@ -35,49 +42,7 @@
 namespace dalvex {
 
 class Messages;
-
-// The window's settings as the runs read them (the window writes them the
-// moment a control changes; a cycle's option mask changes the six flags).
-struct RunOptions {
-    QString programDir;              // ends in "/"
-    QString archiveDir;              // programDir + "ARHIV/"
-    QString portOptions;             // "+p1 +b115200 "
-    QString sPA, sSA, sID, sSPA, sPPA, sIDp; // flag texts "1"/"0"
-    QString dirSend, dirReceive;     // directory fields as typed
-    QString programSend, programReceive;
-    QString copyRoots;               // the setting "CopyRoots": more roots, ";" between
-    bool archiveReceive = false;
-    bool archiveSend = false;
-    int language = 0;
-};
-
-// What one run works with and leaves for the next step.
-struct RunState {
-    QString workDirSend;             // working directories, ending in "/"
-    QString workDirReceive;
-    QString idEntered;               // terminal identity as entered (upper case)
-    QString idRead;                  // terminal identity as read from the terminal
-    QString portOverride;            // "COM3" from the command line, or empty
-    QString extraOptions;            // " +F10,5,3" for a received data file, or empty
-    QString reportedName;            // the engine's name of the last transfer
-    QString reportedPath;            // the PC path the engine used ("" when not known)
-    QStringList items;               // command-line items; [0] the program itself
-    bool listMode = false;
-    QString listPath;
-    bool wakeUp = false;
-    QString wakeCyclePath;
-    bool waitingForProgram = false;  // a started office program is waited for
-    bool archiveLogFile = false;     // set only while the log file is archived
-    // Files the receives of the running cycle wrote (absolute paths),
-    // which an office program's wait file may not be.
-    QStringList writtenByReceives;
-};
-
-// The file-name and options fields of a run started by the operator.
-struct RunRequest {
-    QString fileName;
-    QString options;
-};
+struct TransferRunError;
 
 class Runs {
 public:
@@ -86,14 +51,17 @@ public:
     Runs(const Runs &) = delete;
     Runs &operator=(const Runs &) = delete;
 
-    virtual void send(const RunRequest &request);
-    virtual void receive(const RunRequest &request);
-    virtual void DelajKroge();
-    virtual void DelajWakeUp();
+    // --- what the window and the command line start ---------------------
+    // Each run that can end the program says so; its caller ends it.
+    virtual RunOutcome send(const RunRequest &request);
+    virtual RunOutcome receive(const RunRequest &request);
+    virtual RunOutcome DelajKroge();
+    // Until the window is closed: always ends in EndProgram.
+    virtual RunOutcome DelajWakeUp();
     // The unattended run the command line names: items after `program` are
-    // the list, the mask and the identity or port; a list run ends the
-    // program through the host, a wrong count says why.
-    void runCommandLine(const QString &program, const QString &commandLine);
+    // the list, the mask and the identity or port; a list run then ends the
+    // program, a wrong count says why.
+    RunOutcome runCommandLine(const QString &program, const QString &commandLine);
     // The terminal's answer, empty when none came; at most wakeTestSeconds.
     QString wakeTest();
     // Ends a running wake test at its next look (the window's button or Escape).
@@ -101,36 +69,23 @@ public:
     bool wakeTestRunning() const { return m_wakeTestRunning; }
     // One call of the wake-up timer.
     void callTerminal();
-
-    void CheckTerminalId(int mode);
     // Removes the identity check's work files of an earlier run.
     void deleteIdentityFiles();
-    bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
-    void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
-    void Ziponja(const QString &kojZipDir, const QString &kojZipArh, const QString &kojzipFajl,
-                 const QString &kojiCas);
     // Joins and creates the directories; the result ends in "/".
     QString MakePath(const QString &base, const QString &sub);
     // Mask > 0 sets the six run flags from its bits; either way the window
     // shows it.
     void applyCycleMask(int mask);
 
-    // Port options with the port override applied ("COM3" -> "+p3").
-    void applyPortOverride();
-    // The file of a result line: the engine's name (else the requested
-    // file's) -> the requested path, or for "(file)" the path the terminal's
-    // name gave.
-    QString resultFileText(const QString &requested) const;
-    // One engine transfer. Sets reportedName unless the engine is missing (-1).
-    int runEngine(const QString &options, Direction direction);
-    // The engine's notes on the last run, once, for the result display of
-    // `code`.
-    QStringList takeRunNotes(int code);
-    // Pauses `count` times for `eachMs` ms, processing window events after each.
-    void pauseWithEvents(int count, int eachMs);
-    // The result of one transfer on screen and in the log, and "ZALOK.DAT"
-    // when the text names "ZAL.DAT".
-    void showResult(int code, const QString &fileText, const QString &directory, bool marksError = true);
+    // --- the steps the transfer runs are made of, each tested on its own --
+    // GoOn with the identity confirmed (state.idRead), or EndProgram after
+    // the message that says why not.
+    RunOutcome CheckTerminalId(int mode);
+    bool runOfficeProgram(bool sending, const QString &program, const QString &workDir);
+    void ArhivaIN(const QString &imeFajla, const QString &kam, const QString &kerId);
+
+    // The messages the runs report through (the settings panel's too).
+    Messages &messages() { return m_messages; }
 
     RunOptions options;
     RunState state;
@@ -138,34 +93,7 @@ public:
     int wakeTestRepeats = 90000;     // the wake test's calls at most
     int wakeTestSeconds = 30;        // and its time at most (documented in docs/operator.md)
 
-    RunHost &host() { return m_host; }
-    Messages &messages() { return m_messages; }
-
-    // A run-time failure inside a send or receive run.
-    struct RunError;
-
 private:
-    bool prepareRun(Direction direction);
-    void enterIdentity();
-    QString workingDirectory(Direction direction);
-    void sendRun(const RunRequest &request);
-    void receiveRun(const RunRequest &request);
-    void processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules);
-    void copyReceivedFiles();
-    QString copyTarget(const QString &target);
-    void noteReceived(const QString &listFile, int code);
-    void readFieldDefinitions(const QString &namePart);
-    void transferOne(Direction direction, const QString &fileName, const QString &options, const QString &workDir);
-    void failRun(Direction direction, const RunError &error);
-    [[noreturn]] void endIdentityCheck(Msg message, int errorNumber = 0, const QString &description = {});
-    void takeIdentity(const QString &path);
-    bool archiveFile(const QString &fileName, const QString &direction, const QString &terminalId);
-    bool writeArchive(const QString &dir, const QString &archiveName, const QString &fileName,
-                      const QString &prefix);
-
-    RunHost &m_host;
-    Messages &m_messages;
-public:
     // The six run flags and the mask the window marks, to be put back.
     struct SavedFlags {
         std::array<QString, 6> flags;
@@ -174,14 +102,33 @@ public:
     SavedFlags saveFlags() const;
     void restoreFlags(const SavedFlags &saved);
 
-private:
+    RunOutcome prepareRun(Direction direction);
+    RunOutcome enterIdentity();
+    QString workingDirectory(Direction direction);
+    RunOutcome sendRun(const RunRequest &request);
+    RunOutcome receiveRun(const RunRequest &request);
+    RunOutcome processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules);
+    void copyReceivedFiles();
+    QString copyTarget(const QString &target);
+    void noteReceived(const QString &listFile, int code);
+    void readFieldDefinitions(const QString &namePart);
+    RunOutcome transferOne(Direction direction, const QString &fileName, const QString &options,
+                           const QString &workDir);
+    RunOutcome failRun(Direction direction, const TransferRunError &error);
+    RunOutcome endIdentityCheck(Msg message, int errorNumber = 0, const QString &description = {});
+    RunOutcome takeIdentity(const QString &path);
+    bool archiveFile(const QString &fileName, const QString &direction, const QString &terminalId);
+    bool writeArchive(const QString &dir, const QString &archiveName, const QString &fileName,
+                      const QString &prefix);
+
+    RunHost &m_host;
+    Messages &m_messages;
+    EngineCall m_engine{m_host, m_messages, options, state};
     int m_markedMask = 0;            // the last mask > 0 the window marks
     QString m_listFile;              // the list a run works on, as its messages quote it
-    QStringList m_runNotes;          // from the engine's report of the last run
     // The files this receive list brought, by upper-case name: the only ones
     // the copy step may copy.
     QHash<QString, QString> m_receivedThisRun;
-    int m_runNotesCode = 0;          // ... that ended with this code
     bool m_wakeTestRunning = false;
     bool m_wakeTestCancelled = false;
 };

@@ -7,37 +7,33 @@
 // identity before and runs the office program after it, and after a list
 // copies the received files ("ID.HAS").
 //
-// A run-time failure inside a run is a RunError caught by the run's own
-// handler (failRun), which maps it to the message the operator sees.
+// A run-time failure inside a run is a TransferRunError caught by the run's
+// own handler (failRun), which maps it to the message the operator sees.
 #include "runs.h"
 
 #include "command_line.h"
 #include "confined_dir.h"
 #include "copy_roots.h"
-#include "engine_binding.h"
 #include "line_split.h"
 #include "list_rules.h"
 #include "messages.h"
 #include "operator_texts.h"
 #include "paths.h"
-#include "run_notes.h"
+#include "program_results.h"
+#include "run_pause.h"
 #include "safe_copy.h"
 #include "text_file.h"
-#include "zumow32d.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include <array>
-#include <cstring>
 #include <exception>
-#include <utility>
+#include <optional>
 
 namespace dalvex {
 
-struct Runs::RunError {
+struct TransferRunError {
     enum class Kind { FileNotFound, PathNotFound, Other };
     enum class Step { Transfer, NamedList, CopyStep };
     Kind kind;
@@ -48,10 +44,9 @@ struct Runs::RunError {
 
 namespace {
 
-using RunError = Runs::RunError;
+using RunError = TransferRunError;
 const QString kOn = QStringLiteral("1");
 constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
-constexpr int kWrongParameter = 7;  // the engine's result for a wrong option
 
 RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
 {
@@ -100,32 +95,6 @@ QString directionWord(Direction direction)
 
 } // namespace
 
-Runs::Runs(RunHost &host, Messages &messages) : m_host(host), m_messages(messages)
-{
-    // The message layer archives a log grown too big through the archive run.
-    m_messages.archiveLog = [this](const QString &) {
-        state.archiveLogFile = true;
-        const bool written = archiveFile(QStringLiteral("LOG.txt"), QString(), QString());
-        state.archiveLogFile = false;
-        return written;
-    };
-    // What the engine reported of a failed run follows its result.
-    m_messages.resultNotes = [this](int code) { return takeRunNotes(code); };
-}
-
-Runs::~Runs()
-{
-    m_messages.archiveLog = nullptr;
-    m_messages.resultNotes = nullptr;
-}
-
-QStringList Runs::takeRunNotes(int code)
-{
-    if (code != m_runNotesCode)
-        return {};
-    return std::exchange(m_runNotes, {});
-}
-
 QString Runs::MakePath(const QString &base, const QString &sub)
 {
     const QString path = joinPath(base, sub);
@@ -145,7 +114,7 @@ QString Runs::workingDirectory(Direction direction)
     return hasDrive(entry) ? MakePath(QString(), entry) : MakePath(options.programDir, entry);
 }
 
-void Runs::enterIdentity()
+RunOutcome Runs::enterIdentity()
 {
     // Without an identity from the command line the operator is asked.
     const std::optional<QString> item = identityItem(state.items);
@@ -155,20 +124,20 @@ void Runs::enterIdentity()
         id = id.toUpper();
         if (id.isEmpty()) {
             m_messages.IzpisNAPAK(Msg::IdentityEmpty);
-            m_host.endProgram();
+            return RunOutcome::EndProgram;
         }
         if (isIdentity(id)) {
             state.idEntered = id;
-            return;
+            return RunOutcome::GoOn;
         }
         m_messages.IzpisNAPAK(Msg::IdentityWrongCharacter);
         // The same item would be refused again: end as for an empty entry.
         if (item)
-            m_host.endProgram();
+            return RunOutcome::EndProgram;
     }
 }
 
-bool Runs::prepareRun(Direction direction)
+RunOutcome Runs::prepareRun(Direction direction)
 {
     const bool sending = direction == Direction::Send;
     state.idEntered.clear();
@@ -176,45 +145,45 @@ bool Runs::prepareRun(Direction direction)
     state.reportedName.clear();
     state.extraOptions.clear();
 
-    if (options.sID == kOn)
-        enterIdentity();
+    if (options.sID == kOn && enterIdentity() == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
     if (const QString port = portItem(state.items); !port.isEmpty())
         state.portOverride = port;
 
     QString &workDir = sending ? state.workDirSend : state.workDirReceive;
     workDir = workingDirectory(direction);
-    if (options.sID != kOn && options.sIDp == kOn)
-        CheckTerminalId(2);
+    if (options.sID != kOn && options.sIDp == kOn && CheckTerminalId(2) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
     if (!state.idEntered.isEmpty())
         workDir = MakePath(workDir, state.idEntered);
-    return true;
+    return RunOutcome::GoOn;
 }
 
-void Runs::send(const RunRequest &request)
+RunOutcome Runs::send(const RunRequest &request)
 {
     try {
-        sendRun(request);
+        return sendRun(request);
     } catch (const RunError &error) {
-        failRun(Direction::Send, error);
+        return failRun(Direction::Send, error);
     } catch (const std::exception &e) {
-        failRun(Direction::Send, RunError{RunError::Kind::Other, RunError::Step::Transfer,
+        return failRun(Direction::Send, RunError{RunError::Kind::Other, RunError::Step::Transfer,
                                           FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
     }
 }
 
-void Runs::receive(const RunRequest &request)
+RunOutcome Runs::receive(const RunRequest &request)
 {
     try {
-        receiveRun(request);
+        return receiveRun(request);
     } catch (const RunError &error) {
-        failRun(Direction::Receive, error);
+        return failRun(Direction::Receive, error);
     } catch (const std::exception &e) {
-        failRun(Direction::Receive, RunError{RunError::Kind::Other, RunError::Step::Transfer,
+        return failRun(Direction::Receive, RunError{RunError::Kind::Other, RunError::Step::Transfer,
                                              FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
     }
 }
 
-void Runs::failRun(Direction direction, const RunError &error)
+RunOutcome Runs::failRun(Direction direction, const TransferRunError &error)
 {
     const bool sending = direction == Direction::Send;
     const MessageArgs args{.listFile = m_listFile,
@@ -224,7 +193,7 @@ void Runs::failRun(Direction direction, const RunError &error)
     case RunError::Kind::FileNotFound:
         m_messages.IzpisNAPAK(sending ? Msg::ListMissing : Msg::ReceiveListMissing, args);
         if (error.step == RunError::Step::NamedList)
-            return; // the operator can name another list
+            return RunOutcome::GoOn; // the operator can name another list
         break;
     case RunError::Kind::PathNotFound:
         m_messages.IzpisNAPAK(Msg::ListMissing, args);
@@ -233,81 +202,84 @@ void Runs::failRun(Direction direction, const RunError &error)
         m_messages.IzpisNAPAK(sending ? Msg::SendFailure : Msg::ReceiveFailure, args);
         break;
     }
-    m_host.endProgram();
+    return RunOutcome::EndProgram;
 }
 
-void Runs::sendRun(const RunRequest &request)
+RunOutcome Runs::sendRun(const RunRequest &request)
 {
-    if (!prepareRun(Direction::Send))
-        return;
+    if (prepareRun(Direction::Send) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
     if (options.sPPA == kOn && !runOfficeProgram(true, options.programSend, state.workDirSend))
-        return;
-    if (options.sID == kOn && options.sIDp == kOn)
-        CheckTerminalId(1);
+        return RunOutcome::GoOn;
+    if (options.sID == kOn && options.sIDp == kOn && CheckTerminalId(1) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
 
     if (state.listMode) {
         m_listFile = state.listPath;
-        processList(state.listPath, Direction::Send, state.workDirSend, true);
-        return;
+        return processList(state.listPath, Direction::Send, state.workDirSend, true);
     }
     const QString &fileName = request.fileName;
     if (fileName.isEmpty()) {
         m_messages.IzpisNAPAK(Msg::SendNoFileName);
-        return;
+        return RunOutcome::GoOn;
     }
     LineSplitter splitter;
     splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
     const QString ext = splitter.extensionPart.toUpper();
     if (ext == QLatin1String("VEN")) {
         m_listFile = underDirectory(options.programDir, fileName);
-        processList(m_listFile, Direction::Send, state.workDirSend, false);
-        return;
+        return processList(m_listFile, Direction::Send, state.workDirSend, false);
     }
     if (!isProgramExtension(ext) && request.options.isEmpty() && state.extraOptions.isEmpty()) {
         m_messages.IzpisNAPAK(Msg::SendNoOptions);
-        return;
+        return RunOutcome::GoOn;
     }
-    transferOne(Direction::Send, fileName, request.options, state.workDirSend);
+    return transferOne(Direction::Send, fileName, request.options, state.workDirSend);
 }
 
-void Runs::receiveRun(const RunRequest &request)
+RunOutcome Runs::receiveRun(const RunRequest &request)
 {
-    if (!prepareRun(Direction::Receive))
-        return;
-    if (options.sID == kOn && options.sIDp == kOn)
-        CheckTerminalId(1);
+    if (prepareRun(Direction::Receive) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
+    if (options.sID == kOn && options.sIDp == kOn && CheckTerminalId(1) == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
 
     if (state.listMode) {
         m_listFile = state.listPath;
         m_receivedThisRun.clear();
-        processList(state.listPath, Direction::Receive, state.workDirReceive, true);
+        if (processList(state.listPath, Direction::Receive, state.workDirReceive, true) == RunOutcome::EndProgram)
+            return RunOutcome::EndProgram;
         copyReceivedFiles();
     } else {
         const QString &fileName = request.fileName;
         if (fileName.isEmpty()) {
             m_messages.IzpisNAPAK(Msg::ReceiveNoFileName);
-            return;
+            return RunOutcome::GoOn;
         }
         LineSplitter splitter;
         splitter.Rezanje_vrstice_enostavno(fileName, QLatin1Char('.'));
         const QString ext = splitter.extensionPart.toUpper();
         if (ext == QLatin1String("NOT")) {
             m_listFile = underDirectory(options.programDir, fileName);
-            processList(m_listFile, Direction::Receive, state.workDirReceive, false);
+            if (processList(m_listFile, Direction::Receive, state.workDirReceive, false) == RunOutcome::EndProgram)
+                return RunOutcome::EndProgram;
         } else {
             if (ext == QLatin1String("DAT"))
                 readFieldDefinitions(splitter.namePart.toUpper());
             if (!isProgramExtension(ext) && !fileName.endsWith(QLatin1String("(file)")) && request.options.isEmpty()
                 && state.extraOptions.isEmpty()) {
                 m_messages.IzpisNAPAK(Msg::ReceiveNoOptions);
-                return;
+                return RunOutcome::GoOn;
             }
-            transferOne(Direction::Receive, fileName, request.options, state.workDirReceive);
+            if (transferOne(Direction::Receive, fileName, request.options, state.workDirReceive)
+                == RunOutcome::EndProgram)
+                return RunOutcome::EndProgram;
         }
     }
 
     if (options.sSPA == kOn)
         runOfficeProgram(false, options.programReceive, state.workDirReceive);
+    return RunOutcome::GoOn;
 }
 
 void Runs::readFieldDefinitions(const QString &namePart)
@@ -341,22 +313,26 @@ void Runs::readFieldDefinitions(const QString &namePart)
     m_host.appendTextLog(QStringLiteral("Parametri=") + state.extraOptions + QStringLiteral("\n\n"));
 }
 
-void Runs::transferOne(Direction direction, const QString &fileName, const QString &fieldOptions,
-                       const QString &workDir)
+RunOutcome Runs::transferOne(Direction direction, const QString &fileName, const QString &fieldOptions,
+                             const QString &workDir)
 {
     QString path = underDirectory(workDir, fileName);
     if (direction == Direction::Send)
         path = findIgnoringCase(path);
-    const int code =
-        runEngine(transferOptions(options.portOptions, fieldOptions + state.extraOptions, path), direction);
-    if (code == 0) {
-        pauseWithEvents(50, 10);
+    const std::optional<int> result =
+        m_engine.run(transferOptions(options.portOptions, fieldOptions + state.extraOptions, path), direction);
+    if (!result)
+        return RunOutcome::EndProgram;
+    const int code = *result;
+    if (code == zumo::Er_NOERROR) {
+        pauseWithEvents(m_host, 50, 10);
         ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
     }
-    showResult(code, resultFileText(fileName), workDir);
+    m_engine.showResult(code, m_engine.resultFileText(fileName), workDir);
+    return RunOutcome::GoOn;
 }
 
-void Runs::processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules)
+RunOutcome Runs::processList(const QString &listFile, Direction direction, const QString &workDir, bool listRules)
 {
     const bool sending = direction == Direction::Send;
     const RunError::Step step = listRules ? RunError::Step::Transfer : RunError::Step::NamedList;
@@ -388,8 +364,8 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
             continue;
         if (tooLong || holdsControlCharacter(line)) {
             // A NUL would cut the option string short (a receive line could
-            // become a send); the line is refused as a wrong parameter.
-            showResult(kWrongParameter, shownBadLine(line, tooLong), workDir);
+            // become a send); the line is refused, shown as a wrong parameter.
+            m_engine.showResult(zumo::Er_PARAM, shownBadLine(line, tooLong), workDir);
             continue;
         }
         QString path = underDirectory(workDir, entry->file);
@@ -397,10 +373,14 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
             path = findIgnoringCase(path);
 
         if (listRules)
-            applyPortOverride();
-        const int code = runEngine(transferOptions(options.portOptions, entry->options, path), direction);
-        if (code == 0) {
-            pauseWithEvents(50, 10);
+            m_engine.applyPortOverride();
+        const std::optional<int> result =
+            m_engine.run(transferOptions(options.portOptions, entry->options, path), direction);
+        if (!result)
+            return RunOutcome::EndProgram;
+        const int code = *result;
+        if (code == zumo::Er_NOERROR) {
+            pauseWithEvents(m_host, 50, 10);
             ArhivaIN(state.reportedName, directionWord(direction), state.idRead);
             if (!sending)
                 noteReceived(path, code);
@@ -415,17 +395,18 @@ void Runs::processList(const QString &listFile, Direction direction, const QStri
             if (after.resetStatus)
                 writeLine(workDir + QStringLiteral("ZALOK.DAT"), QStringLiteral("0"), step);
         }
-        showResult(code, resultFileText(path), workDir);
+        m_engine.showResult(code, m_engine.resultFileText(path), workDir);
         if (listRules && !sending)
-            pauseWithEvents(50, 10);
+            pauseWithEvents(m_host, 50, 10);
     }
     if (listRules && !sending)
-        pauseWithEvents(50, 5);
+        pauseWithEvents(m_host, 50, 5);
+    return RunOutcome::GoOn;
 }
 
 void Runs::noteReceived(const QString &path, int code)
 {
-    if (code != 0)
+    if (code != zumo::Er_NOERROR)
         return;
     // The file on disk: the list's name, or the terminal's for "(file)".
     const QString name = path.endsWith(QLatin1String("(file)"), Qt::CaseInsensitive)
@@ -475,7 +456,7 @@ QString Runs::copyTarget(const QString &target)
             break;
         case BelowRoot::NotADirectory:
         case BelowRoot::Failed:
-            // As a directory that cannot be made: message 19, then 8 and 96.
+            // As a directory that cannot be made: message 19, then 8 and "not copied".
             m_messages.IzpisNAPAK(Msg::PathFailure,
                                   {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
                                    .errorDescription = QStringLiteral("Path/File access error: ") + why});
@@ -526,14 +507,14 @@ void Runs::copyReceivedFiles()
                 m_messages.logEntry(QStringLiteral("ID.HAS"),
                                     QStringLiteral("Not copied, not received in this run: ") + name);
             m_host.beep();
-            showResult(97, name, shownTarget);
+            m_engine.showResult(kResultCopySourceMissing, name, shownTarget);
             continue;
         }
         if (targetDir.isEmpty() || !QFileInfo(targetDir).isDir()) {
             if (!targetDir.isEmpty())
                 m_messages.IzpisNAPAK(Msg::ListMissing, {.listFile = m_listFile});
             m_host.beep();
-            showResult(96, name, shownTarget);
+            m_engine.showResult(kResultNotCopied, name, shownTarget);
             continue;
         }
         QString why;
@@ -542,98 +523,21 @@ void Runs::copyReceivedFiles()
             break;
         case CopyOutcome::SourceUnusable:
             m_host.beep();
-            showResult(97, name, targetDir);
+            m_engine.showResult(kResultCopySourceMissing, name, targetDir);
             continue;
         case CopyOutcome::TargetRefused:
             m_host.beep();
-            showResult(96, name, targetDir);
+            m_engine.showResult(kResultNotCopied, name, targetDir);
             continue;
         case CopyOutcome::Failed:
             throw fileError(RunError::Kind::Other, step, targetDir + QFileInfo(source).fileName(), why);
         }
         state.writtenByReceives << QFileInfo(targetDir + QFileInfo(source).fileName()).absoluteFilePath();
-        // 95 is a success: it must not turn "OK.DAT" into "NE".
-        showResult(95, name, targetDir, false);
+        // A copy that worked must not turn "OK.DAT" into "NE".
+        m_engine.showResult(kResultCopied, name, targetDir, false);
     }
     writeLine(options.programDir + QStringLiteral("OK.DAT"),
               m_messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"), step);
-}
-
-void Runs::showResult(int code, const QString &fileText, const QString &directory, bool marksError)
-{
-    if (const std::optional<QString> status = sendStatusOf(fileText, code)) {
-        // Where the send run keeps its files; before any send, the program's.
-        const QString dir = state.workDirSend.isEmpty() ? options.programDir : state.workDirSend;
-        QString error;
-        if (!writeTextLine(dir + QStringLiteral("ZALOK.DAT"), *status, error))
-            qWarning("Dalvex: cannot write %sZALOK.DAT: %s", qPrintable(dir), qPrintable(error));
-    }
-    m_messages.PrikazRETgreske(code, fileText, directory, marksError);
-}
-
-QString Runs::resultFileText(const QString &requested) const
-{
-    const QString name = state.reportedName.isEmpty() ? QFileInfo(requested).fileName() : state.reportedName;
-    const bool underTerminalsName = requested.endsWith(QLatin1String("(file)"));
-    const QString where = underTerminalsName && !state.reportedPath.isEmpty() ? state.reportedPath : requested;
-    return name + QStringLiteral(" -> ") + where;
-}
-
-void Runs::applyPortOverride() { options.portOptions = withPortOverride(options.portOptions, state.portOverride); }
-
-int Runs::runEngine(const QString &engineOptions, Direction direction)
-{
-    QString buffer(100, QLatin1Char(' '));
-    // The engine's progress window belongs to the main window.
-    const QString engineText = withDirection(engineOptions, direction);
-    m_runNotes.clear();
-    m_host.setTransferRunning(true);
-    const int code = CallExecZumo(engineText, buffer, m_host.engineOwner());
-    m_host.setTransferRunning(false);
-    if (code != kEngineMissing)
-        state.reportedName = reportedNameFromBuffer(buffer);
-    ZumoRunReport report{};
-    state.reportedPath.clear();
-    if (code != kEngineMissing && CallGetZumoRunReport(report)) {
-        const std::size_t length = strnlen(report.pc_file, sizeof report.pc_file);
-        state.reportedPath = QString::fromLocal8Bit(report.pc_file, static_cast<qsizetype>(length));
-        m_runNotes = runReportNotes(report, code, portNumberOfOptions(engineText), options.language);
-        m_runNotesCode = code;
-    }
-    // The window was closed or a signal asked to end during the transfer:
-    // the engine has finished its abort, now the program ends.
-    if (m_host.endRequested()) {
-        showResult(code, state.reportedName,
-                   direction == Direction::Receive ? state.workDirReceive : state.workDirSend);
-        m_host.endProgram();
-    }
-    return code;
-}
-
-void Runs::pauseWithEvents(int count, int eachMs)
-{
-    for (int i = 0; i < count; ++i) {
-        QThread::msleep(static_cast<unsigned long>(eachMs));
-        m_host.processEvents();
-    }
-}
-
-void Runs::applyCycleMask(int mask)
-{
-    if (mask > 0) {
-        const std::array<std::pair<int, QString *>, 6> bits{{
-            {kMaskIdEntry, &options.sID},
-            {kMaskIdCheck, &options.sIDp},
-            {kMaskDirSend, &options.sPA},
-            {kMaskProgramSend, &options.sPPA},
-            {kMaskDirReceive, &options.sSA},
-            {kMaskProgramReceive, &options.sSPA},
-        }};
-        for (const auto &[bit, flag] : bits)
-            *flag = (mask & bit) != 0 ? QStringLiteral("1") : QStringLiteral("0");
-        m_markedMask = mask;
-    }
-    m_host.showCycleMask(mask, m_markedMask);
 }
 
 } // namespace dalvex

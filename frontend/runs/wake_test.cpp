@@ -6,6 +6,7 @@
 #include "runs.h"
 
 #include "operator_texts.h"
+#include "run_pause.h"
 
 #include <QDeadlineTimer>
 
@@ -44,13 +45,13 @@ QString Runs::wakeTest()
     } else {
         const QDeadlineTimer deadline(static_cast<qint64>(wakeTestSeconds) * 1000);
         const auto goOn = [&] { return !m_wakeTestCancelled && !deadline.hasExpired(); };
-        pauseWithEvents(50, 10);
+        pauseWithEvents(m_host, 50, 10);
         if (goOn())
             wakeLine.write(kWake);
-        pauseWithEvents(50, 10);
+        pauseWithEvents(m_host, 50, 10);
         for (int i = 0; i < wakeTestRepeats && goOn(); ++i) {
             wakeLine.write(kWake);
-            pauseWithEvents(1, 30);
+            pauseWithEvents(m_host, 1, 30);
             answer = wakeLine.readAll();
             if (!answer.isEmpty())
                 break;

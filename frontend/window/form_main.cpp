@@ -144,7 +144,6 @@ void FormMain::Form_Load()
 
     try {
         loadAndShow();
-        // An unattended run ends the process from inside.
         ProcessCommandLine();
     } catch (const RunTimeFailure &failure) {
         if (failure.kind == RunTimeFailure::Kind::FileNotFound
@@ -230,10 +229,13 @@ void FormMain::Form_Unload()
 void FormMain::ProcessCommandLine()
 {
     const QString exe = QCoreApplication::applicationFilePath();
-    m_runs->runCommandLine(exe.isEmpty() ? QStringLiteral("Dalvex")
-                                         : QFileInfo(exe).absolutePath() + QLatin1Char('/')
-                                               + QFileInfo(exe).completeBaseName(),
-                           commandLine);
+    const RunOutcome outcome =
+        m_runs->runCommandLine(exe.isEmpty() ? QStringLiteral("Dalvex")
+                                             : QFileInfo(exe).absolutePath() + QLatin1Char('/')
+                                                   + QFileInfo(exe).completeBaseName(),
+                               commandLine);
+    if (outcome == RunOutcome::EndProgram)
+        Form_Unload();
 }
 
 void FormMain::CmdIZLAZ_Click() { Form_Unload(); }
@@ -257,8 +259,17 @@ void FormMain::TimerWKP_Timer() { m_runs->callTerminal(); }
 // Commands and menus: the fields' values go with the call
 // ---------------------------------------------------------------------------
 
-void FormMain::CommandDownload_Click() { m_runs->send({TextFileName->text(), TextOptions->text()}); }
-void FormMain::CommandUpload_Click() { m_runs->receive({TextFileName->text(), TextOptions->text()}); }
+void FormMain::CommandDownload_Click()
+{
+    if (m_runs->send({TextFileName->text(), TextOptions->text()}) == RunOutcome::EndProgram)
+        Form_Unload();
+}
+
+void FormMain::CommandUpload_Click()
+{
+    if (m_runs->receive({TextFileName->text(), TextOptions->text()}) == RunOutcome::EndProgram)
+        Form_Unload();
+}
 
 // The wake test's button cancels the test while it runs; so do Escape, a
 // close of the window and a termination signal (which then end the program

@@ -4,8 +4,8 @@
 // and the runs reach the window back through RunHost, shown by RunDisplay.
 //
 //   Form_Load        start-up: settings -> single instance -> show -> engine
-//                    check -> language -> command line (an unattended run
-//                    ends the process from inside it)
+//                    check -> language -> command line (after an unattended
+//                    run the program ends)
 //   Form_Unload      shutdown from every exit: abort a running transfer,
 //                    delete the identity work files, end the process with
 //                    exit code 1 when a catalogue message or failed transfer
@@ -29,6 +29,12 @@
 namespace dalvex {
 
 inline constexpr int kExitSecondCopy = 2;
+
+// Thrown by the shutdown when the process-ending hook returns (tests keep
+// the process alive that way); never reaches the event loop in the program.
+struct ProgramEnd {
+    int exitCode;
+};
 
 // Makes the runs of a window; tests hand in runs that record.
 using RunsFactory = std::function<std::unique_ptr<Runs>(RunHost &, Messages &)>;
@@ -102,7 +108,6 @@ public:
     void setWakeTimer(bool calling) override;
     void deferClose(bool deferred) override { m_closeDeferred = deferred; }
     bool closeRequested() const override { return m_closeRequested; }
-    [[noreturn]] void endProgram() override { Form_Unload(); }
     void setTransferRunning(bool running) override { m_transferRunning = running; }
     bool endRequested() const override { return m_endRequested; }
 

@@ -44,9 +44,9 @@ class CycleRuns : public Runs {
 public:
     using Runs::Runs;
     CycleForm *form = nullptr;
-    void send(const RunRequest &request) override;
-    void receive(const RunRequest &request) override;
-    void DelajKroge() override;
+    RunOutcome send(const RunRequest &request) override;
+    RunOutcome receive(const RunRequest &request) override;
+    RunOutcome DelajKroge() override;
 };
 
 class CycleForm : public TestForm {
@@ -102,22 +102,22 @@ public:
     }
 };
 
-inline void CycleRuns::send(const RunRequest &request)
+inline RunOutcome CycleRuns::send(const RunRequest &request)
 {
-    if (!form->record("VEN"))
-        Runs::send(request);
+    return form->record("VEN") ? RunOutcome::GoOn : Runs::send(request);
 }
-inline void CycleRuns::receive(const RunRequest &request)
+inline RunOutcome CycleRuns::receive(const RunRequest &request)
 {
-    if (!form->record("NOT"))
-        Runs::receive(request);
+    return form->record("NOT") ? RunOutcome::GoOn : Runs::receive(request);
 }
-inline void CycleRuns::DelajKroge()
+inline RunOutcome CycleRuns::DelajKroge()
 {
-    Runs::DelajKroge();
+    if (Runs::DelajKroge() == RunOutcome::EndProgram)
+        return RunOutcome::EndProgram;
     ++form->cycles;
     if (form->afterCycle)
         form->afterCycle();
+    return RunOutcome::GoOn;
 }
 
 class CycleTest : public DalvexTest {

@@ -26,11 +26,13 @@ using zumo::test::ScopedEnv;
 
 class IdentityTest : public ProgramDirFormTest {
 protected:
-    // CheckTerminalId; the exit code when it closed the program, else -1.
+    // CheckTerminalId, its outcome acted on as the window does; the exit
+    // code when the program ended, else -1.
     int check(int mode)
     {
         try {
-            form->runs().CheckTerminalId(mode);
+            if (form->runs().CheckTerminalId(mode) == RunOutcome::EndProgram)
+                form->Form_Unload();
         } catch (const ProgramEnd &end) {
             return end.exitCode;
         }

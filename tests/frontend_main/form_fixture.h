@@ -15,10 +15,15 @@ namespace dalvex::test {
 class ProbeRuns : public Runs {
 public:
     using Runs::Runs;
-    void send(const RunRequest &) override { started << QStringLiteral("VEN"); }
-    void receive(const RunRequest &) override { started << QStringLiteral("NOT"); }
-    void DelajKroge() override { started << QStringLiteral("KRG"); }
-    void DelajWakeUp() override { started << QStringLiteral("WKP"); }
+    RunOutcome send(const RunRequest &) override { return record(QStringLiteral("VEN")); }
+    RunOutcome receive(const RunRequest &) override { return record(QStringLiteral("NOT")); }
+    RunOutcome DelajKroge() override { return record(QStringLiteral("KRG")); }
+    RunOutcome DelajWakeUp() override { return record(QStringLiteral("WKP")); }
+    RunOutcome record(const QString &run)
+    {
+        started << run;
+        return RunOutcome::GoOn;
+    }
     QStringList started;
 };
 

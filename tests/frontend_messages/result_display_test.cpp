@@ -5,11 +5,13 @@
 #include "run_notes.h"
 #include "zumow32d.h"
 
+#include <zumo/result_codes.h>
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace dalvex::test {
@@ -197,7 +199,8 @@ TEST_P(RunNotes, SayWhatTheRunMet)
     const NotesCase &c = GetParam();
     ZumoRunReport report{};
     c.fill(report);
-    EXPECT_EQ(runReportNotes(report, c.code, 3, c.language), c.notes);
+    report.port_number = 3;
+    EXPECT_EQ(runReportNotes(report, c.code, c.language), c.notes);
 }
 
 template <std::size_t N>
@@ -273,8 +276,9 @@ TEST_P(PortNotes, NameDeviceAndReasonInTheOperatorsLanguage)
     ZumoRunReport report{};
     setText(report.port_device, c.device);
     report.port_errno = c.error;
-    EXPECT_EQ(runReportNotes(report, 75, c.port, 0), QStringList{QString::fromUtf8(c.slovenian)});
-    EXPECT_EQ(runReportNotes(report, 75, c.port, 1), QStringList{QString::fromUtf8(c.croatian)});
+    report.port_number = static_cast<std::int32_t>(c.port);
+    EXPECT_EQ(runReportNotes(report, zumo::Er_COMOPEN, 0), QStringList{QString::fromUtf8(c.slovenian)});
+    EXPECT_EQ(runReportNotes(report, zumo::Er_COMOPEN, 1), QStringList{QString::fromUtf8(c.croatian)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,27 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
         PortNotesCase{"port_zero", 0, 0, "", "Vrat 0 (-) ni mogoce odpreti: vrata so stevilcena od 1 naprej",
                       "Sucelje 0 (-) nije moguce otvoriti: sucelja su numerirana od 1"}),
     [](const auto &row) { return std::string(row.param.name); });
-
-struct PortItemCase {
-    const char *name;
-    const char *options;
-    unsigned port;
-};
-
-class PortItem : public ::testing::TestWithParam<PortItemCase> {};
-
-TEST_P(PortItem, NumberOfThePlusPItem)
-{
-    EXPECT_EQ(portNumberOfOptions(QString::fromLatin1(GetParam().options)), GetParam().port);
-}
-
-INSTANTIATE_TEST_SUITE_P(Options, PortItem,
-                         ::testing::Values(PortItemCase{"first", "+p3 +b115200 \"/a b/X.DAT\" -R", 3},
-                                           PortItemCase{"after_infrared", "+I\"libZumoeesi.so\" +p12 +b9600 X -R", 12},
-                                           PortItemCase{"upper_case", "+P2 +b9600 X", 2},
-                                           PortItemCase{"none", "+b9600 X -R", 0},
-                                           PortItemCase{"inside_a_word_is_not_one", "+b9600 a+p7 -R", 0}),
-                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -1,6 +1,7 @@
 // The status file "ZALOK.DAT" the runs leave for the office: after every
 // shown result whose text names "ZAL.DAT" in exact case, and when the
 // identity check gets no answer (Slovenian program only).
+#include "engine_call.h"
 #include "runs.h"
 
 #include <QDir>
@@ -13,8 +14,7 @@
 namespace dalvex::test {
 namespace {
 
-// A host with no window: records nothing it need not, and ends the program
-// by throwing, so a test can go on.
+// A host with no window: records nothing it need not.
 struct QuietHost : RunHost {
     void appendTextLog(const QString &) override {}
     void showMessageBox(const QString &, const QString &, MessageIcon) override {}
@@ -31,7 +31,6 @@ struct QuietHost : RunHost {
     void setTransferRunning(bool) override {}
     bool endRequested() const override { return false; }
     bool closeRequested() const override { return true; }
-    [[noreturn]] void endProgram() override { throw ProgramEnd{1}; }
 };
 
 QByteArray readAll(const QString &path)
@@ -92,7 +91,8 @@ TEST_P(Zalok, WrittenInTheSendDirectory)
     const ZalokCase &tc = GetParam();
     if (tc.before)
         writeAll(zalokFile(), tc.before);
-    runs.showResult(tc.code, QString::fromUtf8(tc.filek), QStringLiteral("data/in/"));
+    EngineCall engine{host, messages, runs.options, runs.state};
+    engine.showResult(tc.code, QString::fromUtf8(tc.filek), QStringLiteral("data/in/"));
     ASSERT_EQ(QFileInfo::exists(zalokFile()), tc.after != nullptr);
     if (tc.after) {
         EXPECT_EQ(readAll(zalokFile()), QByteArray(tc.after));
@@ -105,12 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Files, Zalok, ::testing::ValuesIn(kZalokCases),
 
 TEST_F(StatusFiles, MissingIdentityAnswerMarksTheSendFailedInSlovenianOnly)
 {
-    // Mode 2 with no "id.dat": the check ends the program with message 28.
+    // Mode 2 with no "id.dat": the check fails with message 28 and tells its
+    // caller to end the program.
     messages.language = 1;
-    EXPECT_THROW(runs.CheckTerminalId(2), ProgramEnd);
+    EXPECT_EQ(runs.CheckTerminalId(2), RunOutcome::EndProgram);
     EXPECT_FALSE(QFileInfo::exists(zalokFile()));
     messages.language = 0;
-    EXPECT_THROW(runs.CheckTerminalId(2), ProgramEnd);
+    EXPECT_EQ(runs.CheckTerminalId(2), RunOutcome::EndProgram);
     EXPECT_EQ(readAll(zalokFile()), QByteArray("0\r\n"));
     EXPECT_TRUE(readAll(messages.logPath()).contains("PRENOS ID1 DATOTEKE 28"));
 }

@@ -164,7 +164,11 @@ TEST_P(FieldDefinition, GivesOnlyDigitsAndCommasToTheEngine)
     writeFile(home() / "A.FLD", std::string("x\r\n") + c.fieldsLine + "\r\n");
     TransferForm form;
     ASSERT_EQ(load(form), -1);
-    const int exitCode = command([&] { form.runs().receive({QStringLiteral("a.dat"), QString()}); });
+    // The run's outcome acted on as the window does.
+    const int exitCode = command([&] {
+        if (form.runs().receive({QStringLiteral("a.dat"), QString()}) == RunOutcome::EndProgram)
+            form.Form_Unload();
+    });
     const std::string text = log();
     if (*c.options) {
         EXPECT_EQ(exitCode, -1);

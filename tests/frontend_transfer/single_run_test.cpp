@@ -2,6 +2,7 @@
 // (port override, ".FLD" extra options) and MakePath.
 #include "engine_binding.h"
 #include "message_lookup.h"
+#include "option_string.h"
 #include "transfer_fixture.h"
 
 #include <QLineEdit>
@@ -112,11 +113,9 @@ class PortOverride : public TransferTest, public ::testing::WithParamInterface<O
 
 TEST_P(PortOverride, RewritesThePortItemOnly)
 {
-    TransferForm form;
-    form.options().portOptions = QString::fromUtf8(GetParam().portOptions);
-    form.runState().portOverride = QString::fromUtf8(GetParam().override);
-    form.runs().applyPortOverride();
-    EXPECT_EQ(form.options().portOptions.toStdString(), GetParam().expected);
+    const QString options =
+        withPortOverride(QString::fromUtf8(GetParam().portOptions), QString::fromUtf8(GetParam().override));
+    EXPECT_EQ(options.toStdString(), GetParam().expected);
 }
 
 const OverrideCase kOverrideCases[] = {

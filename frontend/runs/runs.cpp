@@ -1,0 +1,50 @@
+// The runs' wiring to the message layer, and the run flags a cycle's mask
+// sets.
+#include "runs.h"
+
+#include "command_line.h"
+#include "messages.h"
+
+#include <array>
+#include <utility>
+
+namespace dalvex {
+
+Runs::Runs(RunHost &host, Messages &messages) : m_host(host), m_messages(messages)
+{
+    // The message layer archives a log grown too big through the archive run.
+    m_messages.archiveLog = [this](const QString &) {
+        state.archiveLogFile = true;
+        const bool written = archiveFile(QStringLiteral("LOG.txt"), QString(), QString());
+        state.archiveLogFile = false;
+        return written;
+    };
+    // What the engine reported of a failed run follows its result.
+    m_messages.resultNotes = [this](int code) { return m_engine.takeRunNotes(code); };
+}
+
+Runs::~Runs()
+{
+    m_messages.archiveLog = nullptr;
+    m_messages.resultNotes = nullptr;
+}
+
+void Runs::applyCycleMask(int mask)
+{
+    if (mask > 0) {
+        const std::array<std::pair<int, QString *>, 6> bits{{
+            {kMaskIdEntry, &options.sID},
+            {kMaskIdCheck, &options.sIDp},
+            {kMaskDirSend, &options.sPA},
+            {kMaskProgramSend, &options.sPPA},
+            {kMaskDirReceive, &options.sSA},
+            {kMaskProgramReceive, &options.sSPA},
+        }};
+        for (const auto &[bit, flag] : bits)
+            *flag = (mask & bit) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        m_markedMask = mask;
+    }
+    m_host.showCycleMask(mask, m_markedMask);
+}
+
+} // namespace dalvex
