@@ -177,7 +177,7 @@ int fuzzReceive(const std::uint8_t *data, std::size_t size)
     char result[100] = {};
     protocol::RunContext ctx{settings, link, timer, view, abortCode, result,
                              [](const std::string &) { return std::uint64_t{1} << 30; }};
-    return protocol::upload(ctx);
+    return protocol::receiveFile(ctx);
 }
 
 } // namespace zumo::fuzz

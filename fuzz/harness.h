@@ -4,7 +4,7 @@
 //   fuzzOptionString       the option string reader, then the checks before
 //                          sending on a fixed file in a scratch directory
 //   fuzzFieldDefinitions   the input as a ".FLD" file next to a data file
-//   fuzzReceive            upload() fed the input as the terminal's bytes
+//   fuzzReceive            receiveFile() fed the input as the terminal's bytes
 //                          through an in-memory link; its clock moves on
 //                          every look, so every run ends
 //

@@ -5,7 +5,6 @@
 #include "options.h"
 #include "run_port.h"
 #include "progress_window.h"
-#include "output_files.h"
 #include "receive_machine.h"
 #include "run_context.h"
 #include "send_machine.h"
@@ -15,6 +14,7 @@
 #include "trace.h"
 #include "transfer_timer.h"
 
+#include "zumo/file_io.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -109,13 +109,13 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     if (abortCode().load() != 0) {
         code = abortCode().load();
     } else {
-        protocol::RunContext ctx{settings, *port.link, timer, *view, abortCode(), result, protocol::freeSpaceOf};
+        protocol::RunContext ctx{settings, *port.link, timer, *view, abortCode(), result, zumo::freeSpaceOf};
         reportTallyLive(ctx.tally);
         // The tally dies with ctx: the report keeps its copy on every path.
         const struct TallyDone {
             ~TallyDone() { reportTallyDone(); }
         } tallyDone;
-        code = settings.receive ? protocol::upload(ctx) : protocol::download(ctx);
+        code = settings.receive ? protocol::receiveFile(ctx) : protocol::download(ctx);
         reportSettings(settings); // a received file takes the name the terminal gave
         if (code != 0)
             reportReason(protocolReason(settings, code, ctx.tally.terminalName));

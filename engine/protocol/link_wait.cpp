@@ -10,8 +10,6 @@ namespace {
 // Pump at least this often while bytes stream in, so Abort still works.
 constexpr unsigned kBytesPerPump = 256;
 
-thread_local unsigned t_bytesSincePump = 0;
-
 // Wire bytes of the longest block (every byte stuffed) and the reply slack.
 constexpr std::uint64_t kLongestBlockBytes = 2 * kReceiveLimit + 8;
 constexpr std::chrono::milliseconds kGraceSlack{500};
@@ -26,7 +24,7 @@ std::chrono::milliseconds arrivalGrace(std::uint32_t baud)
 
 bool pumpAndCheckAbort(RunContext &ctx)
 {
-    t_bytesSincePump = 0;
+    ctx.bytesSincePump = 0;
     ctx.view.pump();
     return ctx.abortCode.load(std::memory_order_relaxed) != 0;
 }
@@ -35,9 +33,9 @@ LinkEvent nextEvent(RunContext &ctx)
 {
     bool slept = false; // a sleep on the link ended with nothing to read
     for (;;) {
-        if (t_bytesSincePump < kBytesPerPump && ctx.link.bytesWaiting() > 0) {
+        if (ctx.bytesSincePump < kBytesPerPump && ctx.link.bytesWaiting() > 0) {
             const int value = ctx.link.readByte();
-            ++t_bytesSincePump;
+            ++ctx.bytesSincePump;
             ++ctx.tally.bytesReceived;
             if (port::isBadByte(value))
                 continue;

@@ -1,8 +1,7 @@
 #include "output_files.h"
 
-#include "result.h"
-
 #include "zumo/case_lookup.h"
+#include "zumo/file_io.h"
 #include "zumo/version.h"
 
 #include <cerrno>
@@ -12,19 +11,19 @@
 #include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zumo::protocol {
 
 namespace {
 
-using engine::Er_DISKFULL;
-using engine::Er_NOERROR;
-using engine::Er_PATH;
-using engine::Er_WRONGFILE;
-
-int codeOfErrno(int err) { return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH; }
+// The result of a file call that gave `err` (0: none).
+ResultCode codeOfErrno(int err)
+{
+    if (err == 0)
+        return Er_NOERROR;
+    return (err == ENOSPC || err == EDQUOT) ? Er_DISKFULL : Er_PATH;
+}
 
 // "dir/" of "dir/NAME.EXT"; empty for a bare name (the current directory).
 std::string directoryPart(const std::string &path)
@@ -44,8 +43,8 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 int makeTemporary(const std::string &directory, Temporary &out)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = directory + std::string(kTemporaryPrefix) + "XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        std::string pattern;
+        const int fd = createTemporary(directory, kTemporaryPrefix, pattern);
         if (fd < 0)
             return -1;
         // Another run's sweep may have taken the new file before our lock:
@@ -115,83 +114,25 @@ void removeStaleTemporaries(const std::string &directory)
     ::closedir(dir);
 }
 
-int writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
+ResultCode writeBytes(int fd, const std::uint8_t *bytes, std::size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return codeOfErrno(errno);
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return Er_NOERROR;
+    return codeOfErrno(writeAll(fd, bytes, count));
 }
 
 // Appends everything `from` holds to `to`.
-int copyContents(const std::string &from, int to)
+ResultCode copyContents(const std::string &from, int to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Er_PATH;
-    std::uint8_t buffer[65536];
-    int code = Er_NOERROR;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            code = Er_PATH;
-            break;
-        }
-        if (n == 0)
-            break;
-        code = writeAll(to, buffer, static_cast<std::size_t>(n));
-        if (code != Er_NOERROR)
-            break;
-    }
+    const ResultCode code = codeOfErrno(copyAll(in, to));
     ::close(in);
     return code;
 }
 
 // Flushes to the disk; the descriptor stays open (and locked) until the
 // file has its final name.
-int syncDescriptor(int fd)
-{
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return codeOfErrno(errno);
-    return Er_NOERROR;
-}
-
-// The mode a file replacing `path` gets: the old file's, else what a plain
-// creation would give under the process's umask.
-// Puts the renames in `directory` on the disk as well. Best effort: the
-// files are complete and in place by now, and a failure here cannot undo
-// that, so it must not turn a delivered file into a reported failure.
-void syncDirectory(const std::string &directory)
-{
-#ifdef O_DIRECTORY
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    (void)directory; // Windows: the replacing rename itself writes through
-#endif
-}
-
-mode_t modeFor(const std::string &path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+ResultCode syncDescriptor(int fd) { return codeOfErrno(syncFile(fd)); }
 
 void removeIfSet(std::string &path)
 {
@@ -233,14 +174,6 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
     return text;
 }
 
-std::uint64_t freeSpaceOf(const std::string &directory)
-{
-    struct statvfs vfs {};
-    if (::statvfs(directory.empty() ? "." : directory.c_str(), &vfs) != 0)
-        return 0;
-    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-}
-
 ReceivedFile::~ReceivedFile() { discard(); }
 
 void ReceivedFile::discard()
@@ -252,7 +185,7 @@ void ReceivedFile::discard()
     m_writeFault = Er_NOERROR;
 }
 
-int ReceivedFile::open(const std::string &target, bool append)
+ResultCode ReceivedFile::open(const std::string &target, bool append)
 {
     discard();
     m_target = resolveCaseInsensitive(target);
@@ -270,81 +203,91 @@ int ReceivedFile::open(const std::string &target, bool append)
     return Er_NOERROR;
 }
 
-int ReceivedFile::flush()
+ResultCode ReceivedFile::flush()
 {
     if (m_writeFault == Er_NOERROR && !m_pending.empty())
-        m_writeFault = writeAll(m_temp.fd, m_pending.data(), m_pending.size());
+        m_writeFault = writeBytes(m_temp.fd, m_pending.data(), m_pending.size());
     m_pending.clear();
     return m_writeFault;
 }
 
-int ReceivedFile::writeOut() { return m_temp.fd >= 0 ? flush() : engine::Er_NOERROR; }
+ResultCode ReceivedFile::writeOut() { return m_temp.fd >= 0 ? flush() : Er_NOERROR; }
 
-int ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
+ResultCode ReceivedFile::appendRecord(std::span<const std::uint8_t> line)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
     if (m_writeFault != Er_NOERROR)
         return m_writeFault;
     if (m_pending.size() + line.size() > kBufferSize) {
-        if (const int code = flush(); code != Er_NOERROR)
+        if (const ResultCode code = flush(); code != Er_NOERROR)
             return code;
         if (line.size() > kBufferSize)
-            return m_writeFault = writeAll(m_temp.fd, line.data(), line.size());
+            return m_writeFault = writeBytes(m_temp.fd, line.data(), line.size());
     }
     m_pending.insert(m_pending.end(), line.begin(), line.end());
     return Er_NOERROR;
 }
 
-int ReceivedFile::prepare(const FieldDefinition *fld)
+ResultCode ReceivedFile::writeRecords()
+{
+    const ResultCode code = flush();
+    return code != Er_NOERROR ? code : syncDescriptor(m_temp.fd);
+}
+
+ResultCode ReceivedFile::mergeWithOldTarget()
+{
+    Temporary joined;
+    if (makeTemporary(m_directory, joined) < 0)
+        return codeOfErrno(errno);
+    ResultCode code = copyContents(m_target, joined.fd);
+    if (code == Er_NOERROR)
+        code = copyContents(m_temp.path, joined.fd);
+    if (code == Er_NOERROR)
+        code = syncDescriptor(joined.fd);
+    release(m_temp);
+    m_temp = joined;
+    return code;
+}
+
+ResultCode ReceivedFile::giveTargetMode()
+{
+    return ::fchmod(m_temp.fd, modeForReplacing(m_target)) == 0 ? Er_NOERROR : Er_PATH;
+}
+
+ResultCode ReceivedFile::writeFieldDefinition(const FieldDefinition &fld)
+{
+    struct stat st {};
+    if (::fstat(m_temp.fd, &st) != 0)
+        return Er_PATH;
+    // Named as the system formed the received name, not as an older file of
+    // another case is spelt.
+    m_fldPath = resolveCaseInsensitive(m_directory + fld.fileName.substr(0, fld.fileName.rfind('.')) + ".FLD");
+    const std::time_t modified = st.st_mtime;
+    const std::string text = fieldDefinitionText(fld, &modified, static_cast<unsigned long>(st.st_size));
+    if (makeTemporary(m_directory, m_fldTemp) < 0)
+        return codeOfErrno(errno);
+    ResultCode code = writeBytes(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    if (code == Er_NOERROR)
+        code = syncDescriptor(m_fldTemp.fd);
+    if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeForReplacing(m_fldPath)) != 0)
+        code = Er_PATH;
+    return code;
+}
+
+ResultCode ReceivedFile::prepare(const FieldDefinition *fld)
 {
     if (m_temp.fd < 0)
         return Er_PATH;
     if (m_prepared)
         return Er_NOERROR;
-    int code = flush();
+    ResultCode code = writeRecords();
+    if (code == Er_NOERROR && m_append && m_existed)
+        code = mergeWithOldTarget();
     if (code == Er_NOERROR)
-        code = syncDescriptor(m_temp.fd);
-
-    // Append: old contents and new records, side by side with the target.
-    if (code == Er_NOERROR && m_append && m_existed) {
-        Temporary joined;
-        if (makeTemporary(m_directory, joined) < 0) {
-            code = codeOfErrno(errno);
-        } else {
-            code = copyContents(m_target, joined.fd);
-            if (code == Er_NOERROR)
-                code = copyContents(m_temp.path, joined.fd);
-            if (code == Er_NOERROR)
-                code = syncDescriptor(joined.fd);
-            release(m_temp);
-            m_temp = joined;
-        }
-    }
-    if (code == Er_NOERROR && ::fchmod(m_temp.fd, modeFor(m_target)) != 0)
-        code = Er_PATH;
-
-    struct stat st {};
-    if (code == Er_NOERROR && ::fstat(m_temp.fd, &st) != 0)
-        code = Er_PATH;
-
-    if (code == Er_NOERROR && fld != nullptr) {
-        // Named as the system formed the received name, not as an older
-        // file of another case is spelt.
-        m_fldPath = resolveCaseInsensitive(m_directory + fld->fileName.substr(0, fld->fileName.rfind('.')) +
-                                           ".FLD");
-        const std::time_t modified = st.st_mtime;
-        const std::string text = fieldDefinitionText(*fld, &modified, static_cast<unsigned long>(st.st_size));
-        if (makeTemporary(m_directory, m_fldTemp) < 0) {
-            code = codeOfErrno(errno);
-        } else {
-            code = writeAll(m_fldTemp.fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-            if (code == Er_NOERROR)
-                code = syncDescriptor(m_fldTemp.fd);
-            if (code == Er_NOERROR && ::fchmod(m_fldTemp.fd, modeFor(m_fldPath)) != 0)
-                code = Er_PATH;
-        }
-    }
+        code = giveTargetMode();
+    if (code == Er_NOERROR && fld != nullptr)
+        code = writeFieldDefinition(*fld);
     if (code != Er_NOERROR) {
         release(m_fldTemp);
         release(m_temp);
@@ -354,43 +297,57 @@ int ReceivedFile::prepare(const FieldDefinition *fld)
     return Er_NOERROR;
 }
 
-int ReceivedFile::install(const std::function<bool()> &mayReplace)
+// The link is named after the locked ".FLD" temporary, so a sweep leaves it
+// alone while that exists. Empty when none is needed or none could be made.
+std::string ReceivedFile::keepOldTarget()
+{
+    if (m_fldTemp.fd < 0 || !m_existed)
+        return {};
+    std::string link = m_fldTemp.path + std::string(kBackupSuffix);
+    if (::link(m_target.c_str(), link.c_str()) != 0)
+        return {};
+    return link;
+}
+
+ResultCode ReceivedFile::putFileInPlace()
+{
+    if (::rename(m_temp.path.c_str(), m_target.c_str()) != 0)
+        return codeOfErrno(errno);
+    m_temp.path.clear();
+    return Er_NOERROR;
+}
+
+ResultCode ReceivedFile::putFieldDefinitionInPlace(std::string &oldTargetLink)
+{
+    if (::rename(m_fldTemp.path.c_str(), m_fldPath.c_str()) == 0) {
+        m_fldTemp.path.clear();
+        return Er_NOERROR;
+    }
+    const ResultCode code = codeOfErrno(errno);
+    if (!oldTargetLink.empty()) {
+        if (::rename(oldTargetLink.c_str(), m_target.c_str()) == 0)
+            oldTargetLink.clear();
+    } else if (!m_existed) {
+        ::unlink(m_target.c_str());
+    }
+    return code;
+}
+
+ResultCode ReceivedFile::install(const std::function<bool()> &mayReplace)
 {
     if (!m_prepared || m_temp.fd < 0)
         return Er_PATH;
-    int code = Er_NOERROR;
+    ResultCode code = Er_NOERROR;
     if (mayReplace && !mayReplace())
         code = Er_WRONGFILE;
-
-    // Two renames; keep a link to the old target so the first can be undone
-    // if the second fails. The link is named after the locked ".FLD"
-    // temporary, so a sweep leaves it alone while that exists.
-    std::string backup;
-    if (code == Er_NOERROR && m_fldTemp.fd >= 0 && m_existed) {
-        backup = m_fldTemp.path + std::string(kBackupSuffix);
-        if (::link(m_target.c_str(), backup.c_str()) != 0)
-            backup.clear();
-    }
-    if (code == Er_NOERROR) {
-        if (::rename(m_temp.path.c_str(), m_target.c_str()) != 0)
-            code = codeOfErrno(errno);
-        else
-            m_temp.path.clear();
-    }
-    if (code == Er_NOERROR && m_fldTemp.fd >= 0) {
-        if (::rename(m_fldTemp.path.c_str(), m_fldPath.c_str()) != 0) {
-            code = codeOfErrno(errno);
-            if (!backup.empty()) {
-                if (::rename(backup.c_str(), m_target.c_str()) == 0)
-                    backup.clear();
-            } else if (!m_existed) {
-                ::unlink(m_target.c_str());
-            }
-        } else {
-            m_fldTemp.path.clear();
-        }
-    }
-    removeIfSet(backup);
+    std::string oldTargetLink;
+    if (code == Er_NOERROR)
+        oldTargetLink = keepOldTarget();
+    if (code == Er_NOERROR)
+        code = putFileInPlace();
+    if (code == Er_NOERROR && m_fldTemp.fd >= 0)
+        code = putFieldDefinitionInPlace(oldTargetLink);
+    removeIfSet(oldTargetLink);
     if (code == Er_NOERROR)
         syncDirectory(m_directory);
     release(m_fldTemp);
@@ -399,9 +356,9 @@ int ReceivedFile::install(const std::function<bool()> &mayReplace)
     return code;
 }
 
-int ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
+ResultCode ReceivedFile::commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace)
 {
-    const int code = prepare(fld);
+    const ResultCode code = prepare(fld);
     return code != Er_NOERROR ? code : install(mayReplace);
 }
 

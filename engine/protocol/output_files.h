@@ -5,25 +5,45 @@
 //   open(target, append)  at the accepted header: makes the temporary
 //   appendRecord(line)    per accepted data block; records are gathered
 //                         in memory and written a buffer at a time, when
-//                         the line is quiet (writeOut) and at commit, not
+//                         the line is quiet (writeOut) and at prepare, not
 //                         one system call each
-//   prepare(fld)          before the last record is acknowledged: every
-//                         record, the append merge (old target and new
-//                         records copied into a second temporary) and the
-//                         ".FLD" temporary are written and on the disk, so a
-//                         full disk or a write fault is still told to the
+//   prepare(fld)          before the last record is acknowledged, so a full
+//                         disk or a write fault is still told to the
 //                         terminal by the protocol
-//   install()             once the terminal has closed: only renames (the
-//                         temporaries over the target and its ".FLD") and the
-//                         directory's sync remain. A failure leaves target
-//                         and ".FLD" as they were.
-//   commit(fld)           prepare and install in one.
-//   destructor / discard()  removes whatever temporary is left.
+//   install()             once the terminal has closed: only renames and
+//                         the directory's sync remain
+//   commit(fld)           prepare and install in one
+//   destructor / discard()  removes whatever temporary is left
 // Every failure is 71 (Er_PATH), or 72 (Er_DISKFULL) when the disk is full.
+//
+// What is left on disk when a step fails:
+//   prepare, in this order:
+//     the gathered records written and synced
+//     (append to an existing target) the old target and the records
+//       copied into a second temporary, synced; it replaces the first
+//     the temporary given the mode of the file it replaces
+//     (with a ".FLD") its text written into a temporary of its own,
+//       synced, with the mode of the ".FLD" it replaces
+//   A failed step removes every temporary: the target and its ".FLD" are
+//   as they were, and nothing of the run is left.
+//   install, in this order:
+//     `mayReplace` asked: no gives 77, nothing replaced
+//     (with a ".FLD" and an existing target) a hard link to the old target
+//       kept, so the next step can be undone
+//     the temporary renamed over the target: a failure leaves the target
+//       and its ".FLD" as they were
+//     the ".FLD" temporary renamed over the ".FLD": a failure puts the old
+//       target back from its link (removes the new one when there was
+//       none); where the file system has no hard links, the new target
+//       stays beside the old ".FLD"
+//     the directory synced, best effort: the files are in place already
+//   Afterwards, success or not, no temporary and no link is left.
 //
 // Temporaries are named ".zumo-XXXXXX" and locked (flock) while their run
 // lives; open() first removes the unlocked ones a killed run left behind.
 #pragma once
+
+#include "zumo/result_codes.h"
 
 #include <cstdint>
 #include <ctime>
@@ -47,9 +67,6 @@ struct FieldDefinition {
 std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified,
                                 unsigned long size);
 
-// Free bytes on the file system holding `directory`; 0 when it cannot be read.
-std::uint64_t freeSpaceOf(const std::string &directory);
-
 // A temporary file of this run: its name (empty once renamed to its final
 // name) and its open, locked descriptor.
 struct Temporary {
@@ -66,32 +83,30 @@ public:
 
     // `target` is the path as formed; an existing file of that name in
     // another case is used instead. Returns 0, 71 or 72.
-    int open(const std::string &target, bool append);
+    ResultCode open(const std::string &target, bool append);
     bool isOpen() const { return m_temp.fd >= 0; }
     bool targetExisted() const { return m_existed; }
     const std::string &targetPath() const { return m_target; }
 
     // Adds one whole line; 0, 71 or 72. A write fault of gathered lines
     // shows here (from then on) or at commit.
-    int appendRecord(std::span<const std::uint8_t> line);
+    ResultCode appendRecord(std::span<const std::uint8_t> line);
 
     // Writes the gathered lines now: 0, or the code of the first failed
     // write (kept, and given again by every later call).
-    int writeOut();
+    ResultCode writeOut();
 
     // Makes everything durable that install() will put in place (and the
-    // ".FLD" text of `fld` unless null); 0, 71 or 72. A failure drops the
-    // temporaries; the target is untouched.
-    int prepare(const FieldDefinition *fld);
+    // ".FLD" text of `fld` unless null); 0, 71 or 72.
+    ResultCode prepare(const FieldDefinition *fld);
     bool isPrepared() const { return m_prepared; }
 
     // Renames the prepared temporaries into place; 0, 71 or 72, or 77 when
-    // `mayReplace` (asked right before anything is replaced) says no. The
-    // temporaries are gone afterwards in every case.
-    int install(const std::function<bool()> &mayReplace = {});
+    // `mayReplace` (asked right before anything is replaced) says no.
+    ResultCode install(const std::function<bool()> &mayReplace = {});
 
     // prepare() and install() in one.
-    int commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace = {});
+    ResultCode commit(const FieldDefinition *fld, const std::function<bool()> &mayReplace = {});
 
     // Drops the records received so far; the target is untouched.
     void discard();
@@ -100,7 +115,15 @@ public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
 private:
-    int flush();
+    ResultCode flush();
+    // The steps of prepare() and install(), in their order.
+    ResultCode writeRecords();
+    ResultCode mergeWithOldTarget();
+    ResultCode giveTargetMode();
+    ResultCode writeFieldDefinition(const FieldDefinition &fld);
+    std::string keepOldTarget();
+    ResultCode putFileInPlace();
+    ResultCode putFieldDefinitionInPlace(std::string &oldTargetLink);
 
     std::string m_target;
     std::string m_directory;
@@ -111,7 +134,7 @@ private:
     bool m_append = false;
     bool m_existed = false;
     std::vector<std::uint8_t> m_pending; // lines not yet written to m_temp
-    int m_writeFault = 0;                // the first failed write's code
+    ResultCode m_writeFault = Er_NOERROR; // the first failed write's code
 };
 
 } // namespace zumo::protocol

@@ -4,9 +4,9 @@
 #include "crc16.h"
 #include "link_wait.h"
 #include "number_field.h"
-#include "result.h"
 
 #include "zumo/ascii.h"
+#include "zumo/file_io.h"
 #include "zumo/name83.h"
 
 #include <algorithm>
@@ -19,50 +19,10 @@ namespace {
 
 using engine::FileType;
 
-// Header layout within the receive buffer.
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameLength = 12;
-constexpr std::size_t kCountOffset = 14;
-constexpr std::size_t kFieldCountOffset = 19;
-constexpr std::size_t kFieldsOffset = 21;
-// Data block layout.
+// Data block layout: ID, serial number, record, terminator and check bytes.
 constexpr std::size_t kSerialOffset = 2;
 constexpr std::size_t kRecordOffset = 7;
-// Terminator and the two check bytes.
 constexpr std::size_t kTail = 3;
-constexpr std::size_t kSeparatorStringLength = 0; // nothing between fields on the wire
-
-constexpr std::uint8_t kSpace = 0x20;
-
-// pkt_chk_cont's mark for a header of another terminal; never a run's result.
-constexpr int kForeignTerminal = 40;
-
-
-bool startsName(std::uint8_t c) { return isNameFieldChar(c) && c != '-'; }
-
-// The 12-character name field: a name of up to 8, an optional extension of
-// up to 4 with its dot, then only blanks; then the 8.3 rule, which also
-// upper-cases both parts.
-bool splitNameField(const std::uint8_t *field, std::string &name, std::string &extension)
-{
-    name.clear();
-    extension.clear();
-    std::size_t i = 0;
-    if (!startsName(field[i]))
-        return false;
-    name += static_cast<char>(field[i++]);
-    while (i < kNameLength && name.size() < 8 && isNameFieldChar(field[i]))
-        name += static_cast<char>(field[i++]);
-    if (i < kNameLength && field[i] == '.') {
-        extension += static_cast<char>(field[i++]);
-        while (i < kNameLength && extension.size() < 4 && isNameFieldChar(field[i]))
-            extension += static_cast<char>(field[i++]);
-    }
-    for (; i < kNameLength; ++i)
-        if (field[i] != kSpace)
-            return false;
-    return applyFileNameRule(name, extension) == 0;
-}
 
 std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
 {
@@ -71,21 +31,21 @@ std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
     return freeSpaceOf(directory);
 }
 
-bool idIsOurs(const UploadRun &run)
+bool idIsOurs(const ReceiveRun &run)
 {
     const auto &id = run.ctx.settings.terminalId;
-    return run.rcv_length >= 2 && run.rcv_text[0] == id[0] && run.rcv_text[1] == id[1];
+    return run.blockLength >= 2 && run.block[0] == id[0] && run.block[1] == id[1];
 }
 
-std::uint8_t storedTerminator(const UploadRun &run) { return run.rcv_text[run.rcv_length - kTail]; }
+std::uint8_t storedTerminator(const ReceiveRun &run) { return run.block[run.blockLength - kTail]; }
 
 // One record as a line, into `line` (reused from block to block, so a record
 // costs no allocation): the fields with the separator of the options between
 // them (data files only), then CR LF.
-void recordLine(const UploadRun &run, std::vector<std::uint8_t> &line)
+void recordLine(const ReceiveRun &run, std::vector<std::uint8_t> &line)
 {
     const auto &s = run.ctx.settings;
-    const std::uint8_t *record = run.rcv_text.data() + kRecordOffset;
+    const std::uint8_t *record = run.block.data() + kRecordOffset;
     line.clear();
     const bool separate = s.fileType == FileType::Data && s.separatorInUse && s.separatorLength > 0;
     if (!separate) {
@@ -112,7 +72,7 @@ std::string fieldDefinitionPath(const engine::TransferSettings &s)
     return s.drive + s.directory + s.name + ".FLD";
 }
 
-bool mayWriteUnderTerminalName(const UploadRun &run)
+bool mayWriteUnderTerminalName(const ReceiveRun &run)
 {
     const auto &s = run.ctx.settings;
     if (isReservedName(s.name + s.extension) || !mayReplace(s.path()))
@@ -123,8 +83,8 @@ bool mayWriteUnderTerminalName(const UploadRun &run)
 
 namespace {
 
-// Header text at its longest: ID, name, count, 16 field lengths.
-constexpr std::size_t kLongestHeaderText = kFieldsOffset + 3 * engine::kMaxFields;
+// Header text at its longest: ID, name, count, field count, 16 field lengths.
+constexpr std::size_t kLongestHeaderText = 2 + 12 + 5 + 2 + 3 * engine::kMaxFields;
 
 constexpr std::chrono::milliseconds kSessionSlack{60000}; // two silences at the reply limit
 constexpr long kAttemptsPerBlock = 3;
@@ -132,7 +92,7 @@ constexpr std::chrono::milliseconds kTurnaround{500};
 constexpr unsigned kLongestClosingWait = kTicksAfterReply;
 
 // Restarts the reply timer for `ticks`, but never past the phase's limit.
-void restartWithinLimit(UploadRun &run, unsigned ticks)
+void restartWithinLimit(ReceiveRun &run, unsigned ticks)
 {
     auto &timer = run.ctx.timer;
     if (run.deadline) {
@@ -143,18 +103,18 @@ void restartWithinLimit(UploadRun &run, unsigned ticks)
     timer.restart(ticks);
 }
 
-bool limitPassed(const UploadRun &run) { return run.deadline && run.ctx.timer.now() >= *run.deadline; }
+bool limitPassed(const ReceiveRun &run) { return run.deadline && run.ctx.timer.now() >= *run.deadline; }
 
 // The phase has run out of time: end as an expired wait does.
-int endAtLimit(UploadRun &run)
+ResultCode endAtLimit(ReceiveRun &run)
 {
     ++run.ctx.tally.timeouts;
-    acknowledge(run, EOT, UploadState::UQUIT);
-    return engine::Er_RCVTIMEOUT;
+    acknowledge(run, EOT, ReceiveState::Done);
+    return Er_RCVTIMEOUT;
 }
 
 // After the PC's EOT: the run's time-out when it has one, at most 30 s.
-unsigned closingTicks(const UploadRun &run)
+unsigned closingTicks(const ReceiveRun &run)
 {
     const unsigned timeout = run.ctx.settings.timeoutSeconds;
     return timeout == 0 ? kLongestClosingWait : std::min(timeout * 100, kLongestClosingWait);
@@ -171,22 +131,22 @@ std::chrono::milliseconds sessionLimit(long blocks, std::size_t blockText, std::
     return kSessionSlack + std::max(blocks, 1L) * kAttemptsPerBlock * (lineTime + kTurnaround);
 }
 
-void startPhaseLimit(UploadRun &run, long blocks, std::size_t blockText)
+void startPhaseLimit(ReceiveRun &run, long blocks, std::size_t blockText)
 {
     const auto limit = sessionLimit(blocks, blockText, run.ctx.settings.baudRate);
     run.deadline = run.ctx.timer.now() + limit;
 }
 
-void startHeaderPhaseLimit(UploadRun &run) { startPhaseLimit(run, 2, kLongestHeaderText); }
+void startHeaderPhaseLimit(ReceiveRun &run) { startPhaseLimit(run, 2, kLongestHeaderText); }
 
-void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
+void acknowledge(ReceiveRun &run, std::uint8_t code, ReceiveState next)
 {
     auto &ctx = run.ctx;
     ctx.timer.stop();
     sendControl(ctx, code, ctx.settings.terminalId);
-    run.us = next;
-    run.c_nakt = 0;
-    if (next >= UploadState::UQUIT)
+    run.state = next;
+    run.refusals = 0;
+    if (next >= ReceiveState::Done)
         return;
     if (code == EOT) {
         // From here the PC only waits for the terminal's EOT, for a fixed time.
@@ -197,251 +157,250 @@ void acknowledge(UploadRun &run, std::uint8_t code, UploadState next)
     }
 }
 
-int accept(UploadRun &run, UploadState next)
+ResultCode accept(ReceiveRun &run, ReceiveState next)
 {
     if (limitPassed(run))
         return endAtLimit(run);
     acknowledge(run, ACK, next);
-    return engine::Er_NOERROR;
+    return Er_NOERROR;
 }
 
-int refuse(UploadRun &run, UploadState retry, UploadState failure)
+ResultCode refuse(ReceiveRun &run, ReceiveState retry, ReceiveState failure)
 {
     if (limitPassed(run))
         return endAtLimit(run);
     auto &ctx = run.ctx;
     sendControl(ctx, NAK, ctx.settings.terminalId);
     restartWithinLimit(run, kTicksAfterReply);
-    if (++run.c_nakt < kMaxRefusals) {
-        run.us = retry;
-        return engine::Er_NOERROR;
+    if (++run.refusals < kMaxRefusals) {
+        run.state = retry;
+        return Er_NOERROR;
     }
-    run.c_nakt = 0;
-    run.us = failure;
-    return engine::Er_RCVNAK;
+    run.refusals = 0;
+    run.state = failure;
+    return Er_RCVNAK;
 }
 
-int acknowledgeRepeat(UploadRun &run, UploadState next, UploadState failure)
+ResultCode answerNotAccepted(ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final,
+                             ReceiveState failure)
 {
-    if (++run.c_repeat >= kMaxRefusals) {
-        run.c_repeat = 0;
+    switch (verdict.kind()) {
+    case BlockVerdict::Kind::Accept:
+    case BlockVerdict::Kind::Ignore:
+        run.state = retry;
+        return Er_NOERROR;
+    case BlockVerdict::Kind::Refuse:
+        return refuse(run, retry, failure);
+    case BlockVerdict::Kind::End:
+        break;
+    }
+    acknowledge(run, EOT, final);
+    return verdict.code();
+}
+
+ResultCode acknowledgeRepeat(ReceiveRun &run, ReceiveState next, ReceiveState failure)
+{
+    if (++run.repeats >= kMaxRefusals) {
+        run.repeats = 0;
         acknowledge(run, EOT, failure);
-        return engine::Er_RCVNAK;
+        return Er_RCVNAK;
     }
     return accept(run, next);
 }
 
-int prepareDelivery(UploadRun &run)
+ResultCode prepareDelivery(ReceiveRun &run)
 {
     if (!run.output || !run.output->isOpen())
-        return engine::Er_PATH;
+        return Er_PATH;
     if (run.confined && !mayWriteUnderTerminalName(run))
-        return engine::Er_WRONGFILE;
+        return Er_WRONGFILE;
     const FieldDefinition fld = fieldDefinitionOf(run);
     return run.output->prepare(run.fieldDefinitionWanted ? &fld : nullptr);
 }
 
-int installDelivery(UploadRun &run)
+ResultCode installDelivery(ReceiveRun &run)
 {
     if (!run.output || !run.output->isPrepared())
-        return engine::Er_PATH;
+        return Er_PATH;
     const auto stillAllowed = [&run] { return mayWriteUnderTerminalName(run); };
-    const int code = run.output->install(run.confined ? std::function<bool()>(stillAllowed) : nullptr);
+    const ResultCode code = run.output->install(run.confined ? std::function<bool()>(stillAllowed) : nullptr);
     run.output.reset();
     return code;
 }
 
-int blockCheck(const UploadRun &run)
+BlockVerdict checkBlockIntegrity(const ReceiveRun &run)
 {
-    if (run.overflow || run.rcv_length < kTail)
-        return engine::Er_GENERAL;
-    if (crc16(std::span<const std::uint8_t>(run.rcv_text.data(), run.rcv_length)) != 0)
-        return engine::Er_RCVTIMEOUT;
-    return engine::Er_NOERROR;
+    if (run.overflow || run.blockLength < kTail)
+        return BlockVerdict::refuse();
+    if (crc16(std::span<const std::uint8_t>(run.block.data(), run.blockLength)) != 0)
+        return BlockVerdict::refuse();
+    return BlockVerdict::accept();
 }
 
-int pkt_chk_cont(UploadRun &run)
+BlockVerdict choosePcName(ReceiveRun &run, const HeaderFields &fields)
 {
-    auto &ctx = run.ctx;
-    auto &s = ctx.settings;
-    const std::uint8_t *text = run.rcv_text.data();
-    const std::size_t length = run.rcv_length;
-
-    if (length < kFieldCountOffset + kTail)
-        return engine::Er_RCVTIMEOUT;
-    if (!idIsOurs(run))
-        return kForeignTerminal;
-
-    std::string name;
-    std::string extension;
-    if (!splitNameField(text + kNameOffset, name, extension))
-        return engine::Er_RCVHEADER;
-    ctx.tally.terminalName = name + extension;
-    const FileType receivedType = engine::fileTypeOf(extension);
-
+    auto &s = run.ctx.settings;
     if (equalsIgnoreCaseAscii(run.pcName + run.pcExtension, "(file)")) {
-        s.name = name;
-        s.extension = extension;
+        s.name = fields.name;
+        s.extension = fields.extension;
         run.confined = true;
         if (!mayWriteUnderTerminalName(run))
-            return engine::Er_WRONGFILE;
-    } else {
-        std::string pcName = run.pcName;
-        std::string pcExtension = run.pcExtension;
-        if (applyFileNameRule(pcName, pcExtension) != 0)
-            return engine::Er_RCVHEADER;
-        if (s.nameCheck && (pcName != name || pcExtension != extension))
-            return engine::Er_WRONGFILE;
-        if (engine::fileTypeOf(pcExtension) != receivedType)
-            return engine::Er_FILENAME;
-        s.name = pcName;
-        s.extension = pcExtension;
+            return BlockVerdict::end(Er_WRONGFILE);
+        return BlockVerdict::accept();
     }
-
-    const std::string shown = s.name + s.extension;
-    if (ctx.resultBuffer != nullptr)
-        std::memcpy(ctx.resultBuffer, shown.c_str(), shown.size() + 1);
-    ctx.view.showFileName(shown);
-
-    const bool append = s.append && receivedType == FileType::Data;
-    run.output = std::make_unique<ReceivedFile>();
-    if (const int code = run.output->open(s.path(), append); code != engine::Er_NOERROR)
-        return code;
-
-    s.fileType = engine::fileTypeOf(s.extension);
-    run.rcv_serial_no = get_serial_no(text + kCountOffset);
-    if (run.rcv_serial_no < 0)
-        return engine::Er_RCVHEADER;
-
-    if (s.fileType != FileType::Data) {
-        if (length != kFieldCountOffset + kTail)
-            return engine::Er_GENERAL;
-        s.recordLength = s.fileType == FileType::PD3 ? 128 : 130;
-        s.fieldCount = 0;
-        s.fieldSum = 0;
-    } else {
-        if (length <= kFieldsOffset + kTail)
-            return engine::Er_GENERAL;
-        const int count = get_ddigits(text + kFieldCountOffset, 2);
-        if (count < 1 || count > static_cast<int>(engine::kMaxFields))
-            return engine::Er_RCVHEADER;
-        if (length != kFieldsOffset + 3 * static_cast<std::size_t>(count) + kTail)
-            return engine::Er_GENERAL;
-        unsigned sum = 0;
-        for (int f = 0; f < count; ++f) {
-            const int fieldLength = get_ddigits(text + kFieldsOffset + 3 * static_cast<std::size_t>(f), 3);
-            if (fieldLength < 1 || fieldLength > static_cast<int>(engine::kMaxFieldLength))
-                return engine::Er_RCVHEADER;
-            s.fieldLengths[static_cast<std::size_t>(f)] = static_cast<std::uint8_t>(fieldLength);
-            sum += static_cast<unsigned>(fieldLength);
-        }
-        if (static_cast<unsigned>(count) + sum > engine::kMaxRecordSpan)
-            return engine::Er_RCVHEADER;
-        s.fieldCount = static_cast<unsigned>(count);
-        s.fieldSum = sum;
-        s.recordLength = sum;
-    }
-    run.fieldDefinitionWanted = s.fileType == FileType::Data && s.extension != ".FLD";
-
-    const std::uint64_t needed = (append ? 2U : 1U) * (std::uint64_t{s.recordLength} + 2) *
-                                 static_cast<std::uint64_t>(run.rcv_serial_no);
-    if (needed > freeBytes(ctx, s.drive + s.directory))
-        return engine::Er_DISKFULL;
-    return engine::Er_NOERROR;
+    std::string pcName = run.pcName;
+    std::string pcExtension = run.pcExtension;
+    if (applyFileNameRule(pcName, pcExtension) != 0)
+        return BlockVerdict::end(Er_RCVHEADER);
+    if (s.nameCheck && (pcName != fields.name || pcExtension != fields.extension))
+        return BlockVerdict::end(Er_WRONGFILE);
+    if (engine::fileTypeOf(pcExtension) != fields.type)
+        return BlockVerdict::end(Er_FILENAME);
+    s.name = pcName;
+    s.extension = pcExtension;
+    return BlockVerdict::accept();
 }
 
-int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState final,
-                UploadState failure)
+BlockVerdict openOutput(ReceiveRun &run, bool append)
 {
-    if (blockCheck(run) != engine::Er_NOERROR)
-        return refuse(run, retry, failure);
+    auto &s = run.ctx.settings;
+    run.output = std::make_unique<ReceivedFile>();
+    if (const ResultCode code = run.output->open(s.path(), append); code != Er_NOERROR)
+        return BlockVerdict::end(code);
+    s.fileType = engine::fileTypeOf(s.extension);
+    return BlockVerdict::accept();
+}
 
-    const int code = pkt_chk_cont(run);
-    if (code != engine::Er_NOERROR) {
+BlockVerdict checkSpace(const ReceiveRun &run, bool append)
+{
+    const auto &s = run.ctx.settings;
+    const std::uint64_t needed = (append ? 2U : 1U) * (std::uint64_t{s.recordLength} + 2) *
+                                 static_cast<std::uint64_t>(run.announcedRecords);
+    if (needed > freeBytes(run.ctx, s.drive + s.directory))
+        return BlockVerdict::end(Er_DISKFULL);
+    return BlockVerdict::accept();
+}
+
+namespace {
+
+// The accepted header's layout becomes the run's.
+void takeLayout(ReceiveRun &run, const HeaderFields &fields)
+{
+    auto &s = run.ctx.settings;
+    run.announcedRecords = fields.records;
+    s.recordLength = fields.recordLength;
+    s.fieldCount = fields.fieldCount;
+    s.fieldSum = fields.type == FileType::Data ? fields.recordLength : 0;
+    std::copy_n(fields.fieldLengths.begin(), fields.fieldCount, s.fieldLengths.begin());
+    run.fieldDefinitionWanted = fields.type == FileType::Data && s.extension != ".FLD";
+}
+
+void showFileName(const ReceiveRun &run)
+{
+    const auto &s = run.ctx.settings;
+    const std::string shown = s.name + s.extension;
+    if (run.ctx.resultBuffer != nullptr)
+        std::memcpy(run.ctx.resultBuffer, shown.c_str(), shown.size() + 1);
+    run.ctx.view.showFileName(shown);
+}
+
+} // namespace
+
+BlockVerdict takeHeader(ReceiveRun &run)
+{
+    const ParsedHeader parsed =
+        parseHeader(std::span<const std::uint8_t>(run.block.data(), run.blockLength), run.ctx.settings.terminalId);
+    if (!parsed.nameRead())
+        return verdictOn(parsed.fault);
+    const HeaderFields &fields = parsed.fields;
+    run.ctx.tally.terminalName = fields.name + fields.extension;
+
+    if (const BlockVerdict named = choosePcName(run, fields); !named.accepted())
+        return named;
+    showFileName(run);
+    const bool append = run.ctx.settings.append && fields.type == FileType::Data;
+    if (const BlockVerdict opened = openOutput(run, append); !opened.accepted())
+        return opened;
+    if (parsed.fault != HeaderFault::None)
+        return verdictOn(parsed.fault);
+    takeLayout(run, fields);
+    return checkSpace(run, append);
+}
+
+ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final,
+                        ReceiveState failure)
+{
+    BlockVerdict verdict = checkBlockIntegrity(run);
+    if (verdict.accepted())
+        verdict = takeHeader(run);
+    if (verdict.accepted() && storedTerminator(run) != (run.announcedRecords > 0 ? ETB : ETX))
+        verdict = BlockVerdict::refuse();
+    if (!verdict.accepted()) {
         run.output.reset();
-        switch (code) {
-        case kForeignTerminal:
-            run.us = retry;
-            return engine::Er_NOERROR;
-        case engine::Er_GENERAL:
-        case engine::Er_RCVTIMEOUT:
-            return refuse(run, retry, failure);
-        default:
-            acknowledge(run, EOT, final);
-            return code;
-        }
+        return answerNotAccepted(run, verdict, retry, final, failure);
     }
 
-    const std::uint8_t expected = run.rcv_serial_no > 0 ? ETB : ETX;
-    if (storedTerminator(run) != expected) {
-        run.output.reset();
-        return refuse(run, retry, failure);
-    }
-    run.ctx.view.updateProgress(0, run.rcv_serial_no);
-    run.acceptedHeader.assign(run.rcv_text.begin(), run.rcv_text.begin() + static_cast<std::ptrdiff_t>(run.rcv_length));
-    run.recordsComplete = run.rcv_serial_no == 0;
+    run.ctx.view.updateProgress(0, run.announcedRecords);
+    run.acceptedHeader.assign(run.block.begin(), run.block.begin() + static_cast<std::ptrdiff_t>(run.blockLength));
+    run.recordsComplete = run.announcedRecords == 0;
     if (run.recordsComplete) {
         // An empty file is complete with its header: stored before the ACK.
-        if (const int stored = prepareDelivery(run); stored != engine::Er_NOERROR) {
+        if (const ResultCode stored = prepareDelivery(run); stored != Er_NOERROR) {
             acknowledge(run, EOT, final);
             return stored;
         }
     } else {
-        startPhaseLimit(run, run.rcv_serial_no + 1, kRecordOffset + run.ctx.settings.recordLength);
+        startPhaseLimit(run, run.announcedRecords + 1, kRecordOffset + run.ctx.settings.recordLength);
     }
-    return accept(run, run.rcv_serial_no > 0 ? next : final);
+    return accept(run, run.announcedRecords > 0 ? next : final);
 }
 
-int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState failure)
+ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState final, ReceiveState failure)
 {
-    if (run.rcv_length >= 2 && !idIsOurs(run)) {
-        run.us = next;
-        return engine::Er_NOERROR;
-    }
-    if (blockCheck(run) != engine::Er_NOERROR)
-        return refuse(run, next, failure);
+    if (run.blockLength >= 2 && !idIsOurs(run))
+        return answerNotAccepted(run, BlockVerdict::ignore(), next, final, failure);
+    if (const BlockVerdict sound = checkBlockIntegrity(run); !sound.accepted())
+        return answerNotAccepted(run, sound, next, final, failure);
 
     const auto &s = run.ctx.settings;
-    long b = run.rcv_length >= kRecordOffset ? get_serial_no(run.rcv_text.data() + kSerialOffset) : -1;
-    if (b < 0)
-        b = run.received + 1;
+    long serial = run.blockLength >= kRecordOffset ? get_serial_no(run.block.data() + kSerialOffset) : -1;
+    if (serial < 0)
+        serial = run.received + 1;
 
-    const std::size_t fieldGaps = s.fieldCount > 1 ? s.fieldCount - 1 : 0;
-    const std::size_t expectedLength = kRecordOffset + s.recordLength + kSeparatorStringLength * fieldGaps + kTail;
-    const std::uint8_t terminator = b < run.rcv_serial_no ? ETB : ETX;
-    if (run.rcv_length != expectedLength || storedTerminator(run) != terminator)
+    // The fields of a record follow each other with nothing between them.
+    const std::size_t expectedLength = kRecordOffset + s.recordLength + kTail;
+    const std::uint8_t terminator = serial < run.announcedRecords ? ETB : ETX;
+    if (run.blockLength != expectedLength || storedTerminator(run) != terminator)
         return refuse(run, next, failure);
 
-    if (b == run.received && run.received > 0)
+    if (serial == run.received && run.received > 0)
         return acknowledgeRepeat(run, next, failure);
-    if (b != run.received + 1)
+    if (serial != run.received + 1)
         return refuse(run, next, failure);
 
     recordLine(run, run.line);
-    int code = run.output ? run.output->appendRecord(run.line) : engine::Er_PATH;
+    ResultCode code = run.output ? run.output->appendRecord(run.line) : Er_PATH;
     // Everything is on the disk before the last record is acknowledged, so
     // a full disk or a write fault reaches the terminal as the EOT that ends
     // a failed run, never after it has closed a run it believes delivered.
-    if (code == engine::Er_NOERROR && b >= run.rcv_serial_no)
+    if (code == Er_NOERROR && serial >= run.announcedRecords)
         code = prepareDelivery(run);
-    if (code != engine::Er_NOERROR) {
-        acknowledge(run, EOT, final);
-        return code;
-    }
+    if (code != Er_NOERROR)
+        return answerNotAccepted(run, BlockVerdict::end(code), next, final, failure);
     ++run.received;
     run.ctx.tally.records = static_cast<std::uint32_t>(run.received);
-    run.c_repeat = 0;
-    run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.rcv_serial_no);
-    run.recordsComplete = run.received >= run.rcv_serial_no;
-    return accept(run, run.received < run.rcv_serial_no ? next : final);
+    run.repeats = 0;
+    run.ctx.view.updateProgress(static_cast<unsigned>(run.received), run.announcedRecords);
+    run.recordsComplete = run.received >= run.announcedRecords;
+    return accept(run, run.received < run.announcedRecords ? next : final);
 }
 
-FieldDefinition fieldDefinitionOf(const UploadRun &run)
+FieldDefinition fieldDefinitionOf(const ReceiveRun &run)
 {
     const auto &s = run.ctx.settings;
     FieldDefinition fld;
     fld.fileName = s.name + s.extension;
-    fld.records = static_cast<unsigned long>(run.rcv_serial_no);
+    fld.records = static_cast<unsigned long>(run.announcedRecords);
     fld.fieldLengths.assign(s.fieldLengths.begin(), s.fieldLengths.begin() + s.fieldCount);
     return fld;
 }

@@ -1,19 +1,25 @@
 // Receiving side: the run's values, the replies, and the checks of every
 // complete header or data block.
 //
-//   blockCheck(run)         0 sound; 99 overflow or fewer than 3 bytes; 51 CRC
-//   pkt_hdr_chk(run, ...)   header: check, open the output, reply (ACK, NAK,
-//                           EOT or nothing for another terminal's header)
-//   pkt_chk_cont(run)       the header's contents, in a fixed order; 0 or
-//                           40, 51, 99 (reply only) or 2, 70, 71, 72, 77
-//   pkt_dat_chk(run, ...)   data block: check, write the record, reply
-//   acknowledge / refuse    ACK or EOT (c_nakt cleared) / NAK (tenth: 53)
-//   accept                  ACK within the phase's limit
-// The receive buffer holds one block from the terminal ID through the two
-// check bytes. Replies carry the PC's own terminal ID.
+//   checkBlockIntegrity(run)  accept, or refuse an overflowed, short or
+//                             damaged (CRC) block
+//   takeHeader(run)           the header's verdict: parsed (header_fields.h),
+//                             the PC name chosen, the output opened, the
+//                             space checked, in that order
+//   answerHeader(run, ...)    header: check, open the output, reply (ACK, NAK,
+//                             EOT or nothing for another terminal's header)
+//   answerDataBlock(run, ...) data block: check, write the record, reply
+//   acknowledge / refuse      ACK or EOT (refusals cleared) / NAK (tenth: 53)
+//   accept                    ACK within the phase's limit
+// The functions that reply return the run's result: Er_NOERROR while it
+// goes on, else the code it ends with. The receive buffer holds one block
+// from the terminal ID through the two check bytes. Replies carry the PC's
+// own terminal ID.
 #pragma once
 
+#include "block_verdict.h"
 #include "frame.h"
+#include "header_fields.h"
 #include "output_files.h"
 #include "run_context.h"
 
@@ -28,29 +34,30 @@
 
 namespace zumo::protocol {
 
-enum class UploadState : std::uint8_t {
-    S11,   // wait for DLE of the terminal's enquiry
-    S12,   // code after DLE
-    S13,   // skip the terminal's ID, acknowledge
-    S211,  // wait for DLE of the header block
-    S212,  // code after DLE
-    S221,  // header text
-    S222,  // byte after a DLE in the header
-    S23,   // header check bytes, then the header check
-    S241,  // DLE ENQ in the header phase: its ID
-    S242,  // skip an unexpected control message
-    S251,  // wait for DLE of a data block
-    S252,  // code after DLE
-    S261,  // data text
-    S262,  // byte after a DLE in a data block
-    S27,   // data check bytes, then the data block check
-    S281,  // DLE ENQ in the data phase: its ID
-    S282,  // skip an unexpected control message
-    S311,  // wait for DLE of the closing EOT
-    S312,  // code after DLE
-    S313,  // the EOT's ID, acknowledge
-    S314,  // skip an unexpected message
-    UQUIT, // end
+// What the receiving PC waits for next, in the order of the step table.
+enum class ReceiveState : std::uint8_t {
+    EnquiryDle,          // DLE of the terminal's enquiry
+    EnquiryCode,         // the code after it (ENQ)
+    EnquiryId,           // the enquiry's terminal ID; then acknowledge
+    HeaderDle,           // DLE opening the header block
+    HeaderCode,          // the code after it (SOH)
+    HeaderText,          // the header's text
+    HeaderTextAfterDle,  // the byte after a DLE in the header
+    HeaderCheckBytes,    // the header's check bytes; then the header check
+    HeaderEnquiryId,     // the ID of a DLE ENQ in the header phase
+    HeaderOtherMessage,  // the rest of an unexpected control message
+    DataDle,             // DLE opening a data block
+    DataCode,            // the code after it (STX)
+    DataText,            // a data block's text
+    DataTextAfterDle,    // the byte after a DLE in a data block
+    DataCheckBytes,      // the block's check bytes; then the data block check
+    DataEnquiryId,       // the ID of a DLE ENQ in the data phase
+    DataOtherMessage,    // the rest of an unexpected control message
+    ClosingDle,          // DLE of the terminal's closing EOT
+    ClosingCode,         // the code after it (EOT)
+    ClosingEotId,        // the EOT's terminal ID; then acknowledge
+    ClosingOtherMessage, // the rest of an unexpected message
+    Done,                // nothing: the run has ended
     Count
 };
 
@@ -69,20 +76,20 @@ inline constexpr unsigned kMaxRefusals = 10;
 // No reply restarts the 30 s wait past the current limit.
 std::chrono::milliseconds sessionLimit(long blocks, std::size_t blockText, std::uint32_t baud);
 
-struct UploadRun {
-    explicit UploadRun(RunContext &context) : ctx(context) {}
+struct ReceiveRun {
+    explicit ReceiveRun(RunContext &context) : ctx(context) {}
 
     RunContext &ctx;
-    UploadState us = UploadState::S11;
-    unsigned pos = 0; // bytes of an ID or of the check consumed
+    ReceiveState state = ReceiveState::EnquiryDle;
+    unsigned consumed = 0; // bytes of an ID or of the check bytes read
 
-    std::array<std::uint8_t, kReceiveLimit> rcv_text{};
-    std::size_t rcv_length = 0;
+    std::array<std::uint8_t, kReceiveLimit> block{};
+    std::size_t blockLength = 0;
     bool overflow = false;
 
-    long rcv_serial_no = 0;
-    long received = 0;
-    unsigned c_nakt = 0;
+    long announcedRecords = 0; // by the accepted header
+    long received = 0;         // records written so far
+    unsigned refusals = 0;     // NAKs in a row
 
     // The PC-side name as the options gave it ("(file)" stays so).
     std::string pcName;
@@ -94,7 +101,7 @@ struct UploadRun {
     // Repeats asked for a reply already given (the header before the first
     // record, the block last written, ENQ after the last record); ten end
     // the run like ten refusals.
-    unsigned c_repeat = 0;
+    unsigned repeats = 0;
 
     std::unique_ptr<ReceivedFile> output;
     bool fieldDefinitionWanted = false;
@@ -117,56 +124,81 @@ struct UploadRun {
 
     void clearBuffer()
     {
-        rcv_length = 0;
+        blockLength = 0;
         overflow = false;
     }
     void store(std::uint8_t byte)
     {
-        if (rcv_length < rcv_text.size())
-            rcv_text[rcv_length++] = byte;
+        if (blockLength < block.size())
+            block[blockLength++] = byte;
         else
             overflow = true;
     }
 };
 
-void acknowledge(UploadRun &run, std::uint8_t code, UploadState next);
+void acknowledge(ReceiveRun &run, std::uint8_t code, ReceiveState next);
 // ACK, or, once the phase's limit has passed, EOT and 51 as on a time-out.
-int accept(UploadRun &run, UploadState next);
+ResultCode accept(ReceiveRun &run, ReceiveState next);
 // NAK (the tenth: 53), or past the phase's limit EOT and 51.
-int refuse(UploadRun &run, UploadState retry, UploadState failure);
+ResultCode refuse(ReceiveRun &run, ReceiveState retry, ReceiveState failure);
 
-int blockCheck(const UploadRun &run);
-int pkt_chk_cont(UploadRun &run);
-int pkt_hdr_chk(UploadRun &run, UploadState next, UploadState retry, UploadState final,
-                UploadState failure);
-int pkt_dat_chk(UploadRun &run, UploadState next, UploadState final, UploadState failure);
+// Replies as `verdict` says, for any verdict but accept: NAK and `retry`,
+// no reply and `retry`, or EOT and `final`.
+ResultCode answerNotAccepted(ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final,
+                             ReceiveState failure);
+
+BlockVerdict checkBlockIntegrity(const ReceiveRun &run);
+
+// The header in the buffer: its fields, the PC name they lead to, the
+// output opened for it and the space it needs. The name is shown and the
+// output opened before a fault of the count or the layout is answered.
+BlockVerdict takeHeader(ReceiveRun &run);
+// The PC name of the file `fields` announce, into the settings: the
+// terminal's own name for "(file)", else the options' name, which must
+// match it when names are checked and be of its type.
+BlockVerdict choosePcName(ReceiveRun &run, const HeaderFields &fields);
+// The temporary the records go to, beside the chosen name.
+BlockVerdict openOutput(ReceiveRun &run, bool append);
+// The announced records must fit on the disk (twice when appending: the
+// merge copies the old file).
+BlockVerdict checkSpace(const ReceiveRun &run, bool append);
+
+// A whole header: ACK with the output opened (`next` when it announces
+// records; an empty file is stored before the ACK and goes to `final`),
+// or NAK, no reply, or EOT as its verdict says.
+ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final,
+                        ReceiveState failure);
+// A whole data block: its record written and ACK (`final` after the last),
+// ACK again for a repeat, no reply for another terminal's, NAK, or EOT
+// when the record cannot be stored.
+ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState final, ReceiveState failure);
 
 // Where the ".FLD" of the received file goes; empty when none is written.
 std::string fieldDefinitionPath(const engine::TransferSettings &settings);
 
 // A name announced by the terminal may be written: not reserved, and neither
 // the file nor its ".FLD" is something a data file may not replace.
-bool mayWriteUnderTerminalName(const UploadRun &run);
+bool mayWriteUnderTerminalName(const ReceiveRun &run);
 
 // The field definition file for the accepted header and the records so far.
-FieldDefinition fieldDefinitionOf(const UploadRun &run);
+FieldDefinition fieldDefinitionOf(const ReceiveRun &run);
 
 // The terminal asks again for the reply to a block already acknowledged
 // (our ACK was lost): ACK again, or at the tenth time EOT and 53, since a
 // terminal that keeps asking would hold the line for ever.
-int acknowledgeRepeat(UploadRun &run, UploadState next, UploadState failure);
+ResultCode acknowledgeRepeat(ReceiveRun &run, ReceiveState next, ReceiveState failure);
 
 // Starts the limit of the phase that begins now (see sessionLimit): the
 // header phase once the call is answered, the data phase once the header
 // is accepted.
-void startPhaseLimit(UploadRun &run, long blocks, std::size_t blockText);
-void startHeaderPhaseLimit(UploadRun &run);
+void startPhaseLimit(ReceiveRun &run, long blocks, std::size_t blockText);
+void startHeaderPhaseLimit(ReceiveRun &run);
 
 // All records are in: writes them, the append merge and the ".FLD" to the
 // disk before the terminal is told; 0 or the code of the failure.
-int prepareDelivery(UploadRun &run);
+ResultCode prepareDelivery(ReceiveRun &run);
 
 // The terminal has closed: puts the prepared files in place; 0 or a code.
-int installDelivery(UploadRun &run);
+ResultCode installDelivery(ReceiveRun &run);
 
 } // namespace zumo::protocol

@@ -37,6 +37,10 @@ struct RunContext {
     // Run by a wait after a whole sleep on the link brought nothing: work
     // that can wait while bytes flow (writing out gathered records).
     std::function<void()> whileQuiet{};
+
+    // Bytes read since the view was last pumped (link_wait pumps every few
+    // hundred, so Abort still works while bytes stream in).
+    unsigned bytesSincePump = 0;
 };
 
 } // namespace zumo::protocol

@@ -43,7 +43,7 @@ Bytes tenRepeatsCodes(int acceptedBlocks)
     return codes;
 }
 
-class RepeatLimitTest : public UploadTest, public ::testing::WithParamInterface<RepeatCase> {};
+class RepeatLimitTest : public ReceiveTest, public ::testing::WithParamInterface<RepeatCase> {};
 
 TEST_P(RepeatLimitTest, TenthRepeatEndsWith53AndNoFile)
 {
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Once the PC has sent EOT it answers nothing more and waits for the
 // terminal's EOT no longer than the run's time-out, however many bytes come.
-TEST_F(UploadTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
+TEST_F(ReceiveTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
 {
     settings.timeoutSeconds = 5;
     link.feed(control(ENQ, kOtherId));
@@ -89,7 +89,7 @@ TEST_F(UploadTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
         }
     });
 
-    EXPECT_EQ(protocol::upload(ctx), engine::Er_RCVNAK);
+    EXPECT_EQ(protocol::receiveFile(ctx), engine::Er_RCVNAK);
     // The time-out, plus what a block on the way may take and a margin.
     EXPECT_LE(fakeNow - eotAt, 5s + 3s);
     Bytes codes = tenRepeatsCodes(1);
@@ -101,7 +101,7 @@ TEST_F(UploadTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
 // A terminal that keeps every single wait under 30 s but drags the whole
 // exchange out (nine damaged copies of each record, 25 s apart) is ended
 // when the limit for the announced records has passed.
-TEST_F(UploadTest, WholeReceiveEndsWithinTheLimitOfItsHeader)
+TEST_F(ReceiveTest, WholeReceiveEndsWithinTheLimitOfItsHeader)
 {
     settings.baudRate = 9600;
     const Bytes hdr = header("DATA.TXT    ", "00003" "01" "003");
@@ -131,7 +131,7 @@ TEST_F(UploadTest, WholeReceiveEndsWithinTheLimitOfItsHeader)
         ++writes;
     });
 
-    EXPECT_EQ(protocol::upload(ctx), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(protocol::receiveFile(ctx), engine::Er_RCVTIMEOUT);
     const auto limit = protocol::sessionLimit(4, 7 + 3, 9600);
     // Ended at the first reply due after the limit, with EOT.
     EXPECT_GE(lastReplyAt - headerAcceptedAt, limit);

@@ -48,7 +48,7 @@ TEST(FieldDefinitionText, NoDateLineWithoutATime)
     EXPECT_NE(text.find("\r\nrecord\t0\r\nfield\t20\r\n"), std::string::npos);
 }
 
-class ReceivedFileTest : public UploadTest {};
+class ReceivedFileTest : public ReceiveTest {};
 
 TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
 {
@@ -76,7 +76,7 @@ struct PreparedCase {
     std::string fld;  // DATA.FLD afterwards
 };
 
-class PreparedFileTest : public UploadTest, public ::testing::WithParamInterface<PreparedCase> {};
+class PreparedFileTest : public ReceiveTest, public ::testing::WithParamInterface<PreparedCase> {};
 
 TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
 {
@@ -173,7 +173,7 @@ struct GatherCase {
     std::size_t lines;
 };
 
-class GatheredRecords : public UploadTest, public ::testing::WithParamInterface<GatherCase> {};
+class GatheredRecords : public ReceiveTest, public ::testing::WithParamInterface<GatherCase> {};
 
 TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
 {
@@ -228,7 +228,7 @@ struct FaultCase {
     bool writeOutFirst = false; // write out after all but the last line
 };
 
-class GatheredWriteFault : public UploadTest, public ::testing::WithParamInterface<FaultCase> {};
+class GatheredWriteFault : public ReceiveTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(GatheredWriteFault, ReportedAndTargetKept)
 {
@@ -265,6 +265,114 @@ INSTANTIATE_TEST_SUITE_P(Cases, GatheredWriteFault,
                                            FaultCase{"BeyondTheBufferShowsAtTheAppend", 3 * kBuffer / 32, true},
                                            FaultCase{"AtAWriteOutShowsAtTheNextAppend", 200, true, true}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A failed step of prepare() removes every temporary and leaves the target
+// and its ".FLD" as they were. The steps are made to fail by a file size
+// limit that the records fit under but the next step's writes do not.
+struct PrepareFaultCase {
+    const char *name;
+    bool append;
+    std::string oldFile;   // DATA.TXT before
+    std::size_t newBytes;  // of records, in lines of 32
+    rlim_t limit;
+};
+
+class PrepareStepFault : public ReceiveTest, public ::testing::WithParamInterface<PrepareFaultCase> {};
+
+TEST_P(PrepareStepFault, LeavesTheOldFilesAndNoTemporary)
+{
+    const PrepareFaultCase &c = GetParam();
+    writeAll(dir / "DATA.TXT", c.oldFile);
+    writeAll(dir / "DATA.FLD", "old definition");
+    const FieldDefinition fld{"DATA.TXT", 1, {30}};
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), engine::Er_NOERROR);
+    const Bytes line = bytesOf(std::string(30, 'n') + "\r\n");
+    for (std::size_t i = 0; i < c.newBytes / line.size(); ++i)
+        ASSERT_EQ(file.appendRecord(line), engine::Er_NOERROR);
+    ResultCode prepared = Er_NOERROR;
+    {
+        FileSizeLimit limit(c.limit);
+        ASSERT_TRUE(limit.set());
+        prepared = file.prepare(&fld);
+    }
+
+    EXPECT_EQ(prepared, engine::Er_PATH);
+    EXPECT_FALSE(file.isPrepared());
+    EXPECT_EQ(file.install(), engine::Er_PATH); // nothing left to put in place
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), c.oldFile);
+    EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PrepareStepFault,
+    ::testing::Values(PrepareFaultCase{"Records", false, "old\r\n", 8192, 4096},
+                      PrepareFaultCase{"AppendMerge", true, std::string(3000, 'o'), 2048, 4096},
+                      PrepareFaultCase{"FieldDefinition", false, "old\r\n", 32, 64}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A failed rename of install() leaves the target as it was (or absent, as
+// it was) and no temporary or link; the file is named so that it cannot be
+// replaced by a plain file: a directory holding a file.
+struct InstallFaultCase {
+    const char *name;
+    bool oldTarget;       // DATA.TXT exists before the run
+    bool targetBlocked;   // DATA.TXT becomes a directory after open
+    bool definitionBlocked;
+};
+
+class InstallStepFault : public ReceiveTest, public ::testing::WithParamInterface<InstallFaultCase> {};
+
+void makeBlockingDirectory(const fs::path &path)
+{
+    fs::create_directory(path);
+    writeAll(path / "inside", "x");
+}
+
+TEST_P(InstallStepFault, LeavesTheOldFilesAndNoTemporary)
+{
+    const InstallFaultCase &c = GetParam();
+    if (c.oldTarget)
+        writeAll(dir / "DATA.TXT", "old\r\n");
+    if (c.definitionBlocked)
+        makeBlockingDirectory(dir / "DATA.FLD");
+    else
+        writeAll(dir / "DATA.FLD", "old definition");
+    const FieldDefinition fld{"DATA.TXT", 1, {3}};
+    ReceivedFile file;
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+    ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
+    ASSERT_EQ(file.prepare(&fld), engine::Er_NOERROR);
+    if (c.targetBlocked) {
+        fs::remove(dir / "DATA.TXT");
+        makeBlockingDirectory(dir / "DATA.TXT");
+    }
+
+    EXPECT_EQ(file.install(), engine::Er_PATH);
+    EXPECT_FALSE(file.isPrepared());
+    if (c.targetBlocked)
+        EXPECT_TRUE(fs::is_directory(dir / "DATA.TXT"));
+    else if (c.oldTarget)
+        EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
+    else
+        EXPECT_FALSE(fs::exists(dir / "DATA.TXT"));
+    if (c.definitionBlocked)
+        EXPECT_TRUE(fs::is_directory(dir / "DATA.FLD"));
+    else
+        EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
+    const std::vector<std::string> expected =
+        c.oldTarget || c.targetBlocked ? std::vector<std::string>{"DATA.FLD", "DATA.TXT"}
+                                       : std::vector<std::string>{"DATA.FLD"};
+    EXPECT_EQ(listing(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InstallStepFault,
+    ::testing::Values(InstallFaultCase{"File", true, true, false},
+                      InstallFaultCase{"DefinitionOverAnOldFile", true, false, true},
+                      InstallFaultCase{"DefinitionOfANewFile", false, false, true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

@@ -1,4 +1,4 @@
-// upload() against a scripted terminal: records, field definition files,
+// receiveFile() against a scripted terminal: records, field definition files,
 // replies, refusals, time-outs and what stays on disk.
 #include "terminal_script.h"
 
@@ -26,7 +26,7 @@ std::string lastTwoLines(const std::string &text)
     return text.substr(at + 1);
 }
 
-TEST_F(UploadTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
+TEST_F(ReceiveTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
 {
     settings.separator[0] = ';';
     settings.separatorLength = 1;
@@ -48,7 +48,7 @@ TEST_F(UploadTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-TEST_F(UploadTest, OneFieldOneRecordWritesSingularLines)
+TEST_F(ReceiveTest, OneFieldOneRecordWritesSingularLines)
 {
     script(header("DATA.TXT    ", "00001" "01" "020"), {dataBlock(1, bytesOf("01234567890123456789"))});
 
@@ -57,7 +57,7 @@ TEST_F(UploadTest, OneFieldOneRecordWritesSingularLines)
     EXPECT_EQ(lastTwoLines(readAll(dir / "DATA.FLD")), "record\t1\r\nfield\t20\r\n");
 }
 
-TEST_F(UploadTest, FileWordTakesTheTerminalsName)
+TEST_F(ReceiveTest, FileWordTakesTheTerminalsName)
 {
     setTarget("(file)", "");
     script(header("stock.dat   ", "00001" "01" "003"), {dataBlock(1, bytesOf("abc"))});
@@ -69,7 +69,7 @@ TEST_F(UploadTest, FileWordTakesTheTerminalsName)
     EXPECT_EQ(listing(), (std::vector<std::string>{"STOCK.DAT", "STOCK.FLD"}));
 }
 
-TEST_F(UploadTest, NameCheckIgnoresCaseButRefusesAnotherName)
+TEST_F(ReceiveTest, NameCheckIgnoresCaseButRefusesAnotherName)
 {
     settings.nameCheck = true;
     setTarget("data", ".txt");
@@ -78,7 +78,7 @@ TEST_F(UploadTest, NameCheckIgnoresCaseButRefusesAnotherName)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-TEST_F(UploadTest, NameCheckOnAnotherNameGives77)
+TEST_F(ReceiveTest, NameCheckOnAnotherNameGives77)
 {
     settings.nameCheck = true;
     setTarget("DATB", ".TXT");
@@ -90,7 +90,7 @@ TEST_F(UploadTest, NameCheckOnAnotherNameGives77)
     EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(UploadTest, ProgramFileIntoDataNameGives2)
+TEST_F(ReceiveTest, ProgramFileIntoDataNameGives2)
 {
     setTarget("DATA", ".TXT");
     script(header("PROG.PD3    ", "00001"), {});
@@ -100,7 +100,7 @@ TEST_F(UploadTest, ProgramFileIntoDataNameGives2)
     EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(UploadTest, ProgramFileGetsNoFieldDefinition)
+TEST_F(ReceiveTest, ProgramFileGetsNoFieldDefinition)
 {
     setTarget("(file)", "");
     script(header("PROG.PD3    ", "00001"), {dataBlock(1, Bytes(128, '7'))});
@@ -110,7 +110,7 @@ TEST_F(UploadTest, ProgramFileGetsNoFieldDefinition)
     EXPECT_EQ(listing(), (std::vector<std::string>{"PROG.PD3"}));
 }
 
-TEST_F(UploadTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
+TEST_F(ReceiveTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
 {
     setTarget("(file)", "");
     script(header("LAYOUT.FLD  ", "00001" "01" "010"), {dataBlock(1, bytesOf("fields 5 5"))});
@@ -120,7 +120,7 @@ TEST_F(UploadTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
     EXPECT_EQ(listing(), (std::vector<std::string>{"LAYOUT.FLD"}));
 }
 
-TEST_F(UploadTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
+TEST_F(ReceiveTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
 {
     script(header("DATA.TXT    ", "00002" "01" "003"),
            {dataBlock(1, bytesOf("one")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
@@ -147,7 +147,7 @@ Bytes damagedBlock(unsigned serial, const std::string &record)
     return block;
 }
 
-// As UploadTest::script: ENQ, the header, the blocks, the closing EOT.
+// As ReceiveTest::script: ENQ, the header, the blocks, the closing EOT.
 Exchange wholeExchange(const Bytes &hdr, std::vector<Bytes> blocks)
 {
     Exchange e{control(protocol::ENQ, kOtherId), {hdr}};
@@ -222,7 +222,7 @@ const RefusalCase kRefusalCases[] = {
      .listing = std::vector<std::string>{"DATA.TXT"}},
 };
 
-class RefusalTest : public UploadTest, public ::testing::WithParamInterface<RefusalCase> {};
+class RefusalTest : public ReceiveTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, RepliesAndWhatIsLeft)
 {
@@ -250,7 +250,7 @@ TEST_P(RefusalTest, RepliesAndWhatIsLeft)
 INSTANTIATE_TEST_SUITE_P(Receive, RefusalTest, ::testing::ValuesIn(kRefusalCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(UploadTest, BlocksOfAnotherTerminalGetNoReply)
+TEST_F(ReceiveTest, BlocksOfAnotherTerminalGetNoReply)
 {
     script(concat({header("DATA.TXT    ", "00001" "01" "003", kOtherId), header("DATA.TXT    ", "00001" "01" "003")}),
            {concat({dataBlock(1, bytesOf("xxx"), kOtherId), dataBlock(1, bytesOf("one"))})});
@@ -260,7 +260,7 @@ TEST_F(UploadTest, BlocksOfAnotherTerminalGetNoReply)
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\n");
 }
 
-TEST_F(UploadTest, DoubledDleStoresOneByte)
+TEST_F(ReceiveTest, DoubledDleStoresOneByte)
 {
     const Bytes record{'a', 0x10, 'b'};
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, record)});
@@ -269,7 +269,7 @@ TEST_F(UploadTest, DoubledDleStoresOneByte)
     EXPECT_EQ(readAll(dir / "DATA.TXT"), std::string("a\x10" "b\r\n"));
 }
 
-TEST_F(UploadTest, HeaderOfNoRecordsFinishesAnEmptyFile)
+TEST_F(ReceiveTest, HeaderOfNoRecordsFinishesAnEmptyFile)
 {
     script(header("DATA.TXT    ", "00000" "02" "004" "006"), {});
 
@@ -281,13 +281,13 @@ TEST_F(UploadTest, HeaderOfNoRecordsFinishesAnEmptyFile)
     EXPECT_EQ(lastTwoLines(fld), "record\t0\r\nfields\t4 6\r\n");
 }
 
-TEST_F(UploadTest, SilentTerminalGives51)
+TEST_F(ReceiveTest, SilentTerminalGives51)
 {
     EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
     EXPECT_EQ(replyCodes(), (Bytes{EOT}));
 }
 
-TEST_F(UploadTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
+TEST_F(ReceiveTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
 {
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
 
@@ -298,7 +298,7 @@ TEST_F(UploadTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
 
 // Records are gathered, not written one system call each; while the line
 // stays quiet the gathered ones are written to the temporary.
-TEST_F(UploadTest, QuietLineWritesTheGatheredRecordsOut)
+TEST_F(ReceiveTest, QuietLineWritesTheGatheredRecordsOut)
 {
     script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
     std::uintmax_t largestTemporary = 0;
@@ -314,7 +314,7 @@ TEST_F(UploadTest, QuietLineWritesTheGatheredRecordsOut)
     EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(UploadTest, FailedReceiveLeavesAnExistingFileAsItWas)
+TEST_F(ReceiveTest, FailedReceiveLeavesAnExistingFileAsItWas)
 {
     writeAll(dir / "DATA.TXT", "old contents\r\n");
     writeAll(dir / "DATA.FLD", "old definitions\r\n");
@@ -326,7 +326,7 @@ TEST_F(UploadTest, FailedReceiveLeavesAnExistingFileAsItWas)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-TEST_F(UploadTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
+TEST_F(ReceiveTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
 {
     writeAll(dir / "data.txt", "old contents\r\n");
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
@@ -336,7 +336,7 @@ TEST_F(UploadTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "data.txt"}));
 }
 
-TEST_F(UploadTest, AppendModeAddsTheRecordsOnSuccess)
+TEST_F(ReceiveTest, AppendModeAddsTheRecordsOnSuccess)
 {
     settings.append = true;
     writeAll(dir / "DATA.TXT", "old\r\n");
@@ -349,7 +349,7 @@ TEST_F(UploadTest, AppendModeAddsTheRecordsOnSuccess)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-TEST_F(UploadTest, AbortEndsWithEotAnd90)
+TEST_F(ReceiveTest, AbortEndsWithEotAnd90)
 {
     script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), {}});
     view.onPump = [this](unsigned) {
@@ -362,7 +362,22 @@ TEST_F(UploadTest, AbortEndsWithEotAnd90)
     EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(UploadTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
+// Abort is seen while bytes keep coming, not only once the line is quiet:
+// the view is pumped at least every 256 bytes read.
+TEST_F(ReceiveTest, AbortIsSeenWhileBytesStreamIn)
+{
+    first = Bytes(4096, 'x'); // no DLE: the PC waits for the enquiry throughout
+    view.onPump = [this](unsigned pumps) {
+        if (pumps == 2) // the first pump of the wait, after the run's own
+            abortCode = engine::Er_ABORT;
+    };
+
+    EXPECT_EQ(run(), engine::Er_ABORT);
+    EXPECT_GT(ctx.tally.bytesReceived, 0U);
+    EXPECT_LE(ctx.tally.bytesReceived, 256U);
+}
+
+TEST_F(ReceiveTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
 {
     settings.timeoutSeconds = 0;
     timer.start(); // the run's timer counts as expired before the machine starts
@@ -379,7 +394,7 @@ TEST_F(UploadTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
     EXPECT_GE(view.pumps, 50U);
 }
 
-TEST_F(UploadTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
+TEST_F(ReceiveTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
 {
     writeAll(dir / "DATA.TXT", "old\r\n");
     fs::create_directory(dir / "DATA.FLD"); // cannot be replaced by a file
@@ -393,7 +408,7 @@ TEST_F(UploadTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
 // A write fault of the gathered records shows before the last record is
 // acknowledged: the terminal gets the EOT of a failed run in place of that
 // ACK, so it never closes a run the PC did not keep.
-TEST_F(UploadTest, WriteFaultOfGatheredRecordsIsRefusedAtTheLastRecord)
+TEST_F(ReceiveTest, WriteFaultOfGatheredRecordsIsRefusedAtTheLastRecord)
 {
     writeAll(dir / "DATA.TXT", "old\r\n");
     script(header("DATA.TXT    ", "00003" "01" "003"),
@@ -423,7 +438,7 @@ struct SpaceCase {
     int result;
 };
 
-class FreeSpaceTest : public UploadTest, public ::testing::WithParamInterface<SpaceCase> {};
+class FreeSpaceTest : public ReceiveTest, public ::testing::WithParamInterface<SpaceCase> {};
 
 TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
 {
@@ -465,7 +480,7 @@ struct LostReplyCase {
     std::string file;
 };
 
-class LostReplyTest : public UploadTest, public ::testing::WithParamInterface<LostReplyCase> {};
+class LostReplyTest : public ReceiveTest, public ::testing::WithParamInterface<LostReplyCase> {};
 
 TEST_P(LostReplyTest, TerminalAsksAgain)
 {
@@ -527,7 +542,7 @@ struct HeaderCase {
     int result;
 };
 
-class HeaderTest : public UploadTest, public ::testing::WithParamInterface<HeaderCase> {};
+class HeaderTest : public ReceiveTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(HeaderTest, ReplyAndResult)
 {

@@ -1,6 +1,6 @@
-// The terminal's side of an upload for the tests: blocks under the PC's
-// terminal id, and a fixture that runs upload() against a MemoryLink in a
-// fresh directory.
+// The terminal's side of a receive for the tests: blocks under the PC's
+// terminal id, and a fixture that runs receiveFile() against a MemoryLink in
+// a fresh directory.
 //
 // The terminal answers by script: `first` is queued before the run, and
 // after the PC's n-th write the n-th entry of `replies` is queued (an empty
@@ -99,9 +99,9 @@ private:
     bool m_set = false;
 };
 
-class UploadTest : public ::testing::Test {
+class ReceiveTest : public ::testing::Test {
 protected:
-    UploadTest()
+    ReceiveTest()
     {
         std::string pattern = (fs::temp_directory_path() / "zumo-receive-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
@@ -111,7 +111,7 @@ protected:
         settings.directory = dir.string() + "/";
         setTarget("DATA", ".TXT");
     }
-    ~UploadTest() override { fs::remove_all(dir); }
+    ~ReceiveTest() override { fs::remove_all(dir); }
 
     // Whatever happened, no temporary of the output is left behind.
     void TearDown() override
@@ -126,7 +126,7 @@ protected:
         settings.extension = extension;
     }
 
-    // Runs upload() with the script; returns its result.
+    // Runs receiveFile() with the script; returns its result.
     int run()
     {
         link.feed(first);
@@ -135,7 +135,7 @@ protected:
                 l.feed(replies[m_next]);
             ++m_next;
         });
-        return protocol::upload(ctx);
+        return protocol::receiveFile(ctx);
     }
 
     // A whole exchange: ENQ, the header, the blocks, then the closing EOT.
