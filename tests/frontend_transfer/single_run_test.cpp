@@ -73,7 +73,7 @@ TEST_P(EmptyField, MessageOrTransfer)
 
 const EmptyFieldCase kEmptyFieldCases[] = {
     {"send_no_file_name", false, "", "+F5", messageTitleText(6), false},
-    {"send_no_options", false, "A.DAT", "", messageTitleText(17), false},
+    {"send_no_options", false, "A.DAT", "", messageTitleText(7), false},
     {"send_program_without_options", false, "P.PD3", "", "", true},
     {"send_fn3_without_options", false, "P.fn3", "", "", true},
     {"send_with_options", false, "A.DAT", "+F5", "", true},

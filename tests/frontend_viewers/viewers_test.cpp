@@ -220,11 +220,11 @@ TEST(CentredOver, CentresOnTheOwnerAndStaysOnTheScreen)
         EXPECT_EQ(centredOverPosition(screen, c.owner, c.window), c.expected) << c.name;
 }
 
-// An error box is as wide as its text; its title (message 17's, say) must
+// An error box is as wide as its text; its title (message 7's, say) must
 // not be cut after a few letters.
 TEST(MessageBoxTitle, FitsTheBox)
 {
-    for (const QString &title : {test::messageTitle(17), test::messageTitle(19, test::kCroatian)}) {
+    for (const QString &title : {test::messageTitle(7), test::messageTitle(19, test::kCroatian)}) {
         QMessageBox box(QMessageBox::Critical, title, QStringLiteral("Napaka!"), QMessageBox::Ok);
         const int titleWidth = box.fontMetrics().horizontalAdvance(title);
         keepTitleWhole(box, title);

@@ -2,12 +2,15 @@
 // program's own catalogue by message number (or in its result table by
 // result code), never copied, so a text edit breaks only the catalogue's own
 // test. Language 0 is Slovenian, 1 Croatian. Safe in static tables of
-// cases: an unknown number gives a text no log holds.
+// cases: an unknown number gives a text no log holds, and fails the test
+// that looks it up.
 #pragma once
 
 #include "message_catalogue.h"
 
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -21,8 +24,11 @@ inline constexpr int kCroatian = 1;
 inline QString messageTitle(int number, int language = kSlovenian)
 {
     const CatalogueEntry *entry = findCatalogueEntry(number);
-    if (entry == nullptr || entry->title.at(static_cast<std::size_t>(language)) == nullptr)
+    if (entry == nullptr || entry->title.at(static_cast<std::size_t>(language)) == nullptr) {
+        if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+            ADD_FAILURE() << "no title of message " << number;
         return QStringLiteral("<no title of message %1>").arg(number); // matches no log
+    }
     return QString::fromUtf8(entry->title.at(static_cast<std::size_t>(language)));
 }
 inline std::string messageTitleText(int number, int language = kSlovenian)
