@@ -3,6 +3,8 @@
 // receiving directory. Everything else ends the run with 77 and leaves the
 // directory exactly as it was.
 #include "engine_fixture.h"
+#include "line_relay.h"
+#include "frame.h"
 #include "result.h"
 #include "zumo/ascii.h"
 
@@ -11,8 +13,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <sys/stat.h>
-#include <thread>
 
 namespace zumo::test {
 namespace {
@@ -145,19 +147,23 @@ TEST_F(ConfinedReceive, TargetTurnedIntoASymlinkDuringTheRunIsNotReplaced)
 {
     writeFile(outside(), "outside\n");
     const fs::path pc = pcDir();
-    // Slow replies give the test time to swap the target while records arrive.
-    startAnnouncing("DATA.TXT", {"--reply-delay", "400"});
+    startAnnouncing("DATA.TXT");
+    // The swap happens while the PC holds every record in its temporary and
+    // waits for the terminal's EOT, which reaches it only afterwards.
+    std::atomic<bool> receivedIntoATemporary{false};
     std::atomic<bool> swapped{false};
-    std::thread swapper([&] {
-        for (int i = 0; i < 2000 && !holdsTemporary(pc); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const LineRelay relay(terminal().linkPath(), [&](std::string_view bytes) {
+        if (swapped || bytes.find(std::string{static_cast<char>(protocol::DLE), static_cast<char>(protocol::EOT)}) == std::string_view::npos)
+            return;
+        receivedIntoATemporary = holdsTemporary(pc);
         std::error_code ec;
         fs::create_symlink(outside(), pc / "DATA.TXT", ec);
         swapped = !ec;
     });
+    pointPortOneAt(relay.pcDevice());
     const int code = receiveUnderTerminalsName();
-    swapper.join();
     ASSERT_TRUE(swapped);
+    EXPECT_TRUE(receivedIntoATemporary);
     EXPECT_EQ(code, Er_WRONGFILE);
     EXPECT_TRUE(fs::is_symlink(pc / "DATA.TXT"));
     EXPECT_EQ(readFile(outside()), "outside\n");

@@ -69,6 +69,12 @@ protected:
         m_sim = std::make_unique<NorvisimProcess>(std::move(args), m_tmp.path());
         m_port.emplace("ZUMO_COM1", m_sim->linkPath().string());
     }
+    // Points port 1 at `device` instead (a relay in front of the terminal).
+    void pointPortOneAt(const std::filesystem::path &device)
+    {
+        m_port.reset();
+        m_port.emplace("ZUMO_COM1", device.string());
+    }
     void startReceivingTerminal(std::vector<std::string> extra = {})
     {
         std::filesystem::create_directories(terminalDir());

@@ -8,15 +8,11 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace zumo::test {
 namespace {
@@ -24,46 +20,6 @@ namespace {
 using namespace zumo::engine;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A program run in the background; killed and reaped if the test ends first.
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        std::vector<char *> cargv;
-        for (std::string &a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        if (posix_spawn(&m_pid, cargv[0], nullptr, nullptr, cargv.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~Child()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool started() const { return m_pid > 0; }
-    void signal(int sig) const { ::kill(m_pid, sig); }
-    // Exit status, or -1 when it did not end by `most` (it is killed then)
-    // or a signal ended it.
-    int wait(std::chrono::seconds most)
-    {
-        const auto deadline = Clock::now() + most;
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::seconds most)
 {
@@ -94,8 +50,10 @@ TEST_P(SignalDuringReceive, AbortsCleansUpAndFreesThePort)
     // line afterwards, as a terminal does.
     startSendingTerminal(terminalFile().string(),
                          {"--fields", "10", "--stop-after", "1", "--timeout", "60", "--transfers", "0"});
-    Child zumow({ZUMOW_PATH, "+p1", "+b115200", "+L30", "+R", (pcDir() / "DATA.TXT").string()});
-    ASSERT_TRUE(zumow.started());
+    ChildProcess zumow({.argv = {ZUMOW_PATH, "+p1", "+b115200", "+L30", "+R", (pcDir() / "DATA.TXT").string()},
+                        .out = ChildStream::Inherit,
+                        .err = ChildStream::Inherit});
+    ASSERT_TRUE(zumow.started()) << zumow.startError();
     const fs::path pc = pcDir();
     ASSERT_TRUE(waitFor(
         [&] {
@@ -178,8 +136,10 @@ TEST_F(KilledRun, ProgramReceivingIntoItsOwnDirectoryIsNotReplaced)
     const std::string program = readFile(prog / "zumow");
 
     startSendingTerminal(terminalFile().string(), {"--fields", "10", "--name", "ZUMOW"});
-    Child zumow({(prog / "zumow").string(), "+p1", "+b115200", "+R", (prog / "(file)").string()});
-    ASSERT_TRUE(zumow.started());
+    ChildProcess zumow({.argv = {(prog / "zumow").string(), "+p1", "+b115200", "+R", (prog / "(file)").string()},
+                        .out = ChildStream::Inherit,
+                        .err = ChildStream::Inherit});
+    ASSERT_TRUE(zumow.started()) << zumow.startError();
     EXPECT_EQ(zumow.wait(std::chrono::seconds(20)), Er_WRONGFILE);
     EXPECT_EQ(readFile(prog / "zumow"), program);
     EXPECT_TRUE(temporaryFiles(prog).empty());

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
+#include <cstring>
+#include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -120,54 +120,29 @@ TEST_P(TwoPorts, OneProcessRefusesTheSecondPortWhileTheFirstRuns)
 }
 
 // zumow with one port of its own, as a station runs it per cradle.
-pid_t spawnZumow(const Port &port, bool pcSends)
+std::unique_ptr<ChildProcess> startZumow(const Port &port, bool pcSends)
 {
-    std::vector<std::string> env;
+    ChildEnvironment env = ChildEnvironment::inherited();
     for (char **e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("ZUMO_COM", 0) != 0)
-            env.emplace_back(*e);
-    env.push_back("ZUMO_COM1=" + port.sim->linkPath().string());
+        if (std::string(*e).rfind("ZUMO_COM", 0) == 0)
+            env.unset(std::string(*e, std::strcspn(*e, "=")));
+    env.set("ZUMO_COM1", port.sim->linkPath().string());
     std::vector<std::string> args{ZUMOW_PATH, "+p1", "+b115200"};
     if (pcSends)
         args.insert(args.end(), {"+F6", (port.pc / "DATA.TXT").string(), "-R"});
     else
         args.insert(args.end(), {"+R", (port.pc / "DATA.TXT").string()});
-    std::vector<char *> argv, envp;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return std::make_unique<ChildProcess>(ChildSetup{.argv = std::move(args),
+                                                     .environment = std::move(env),
+                                                     .out = ChildStream::Discard,
+                                                     .err = ChildStream::Discard});
 }
 
-// Exit status of `pid`, or -1 after killing it when it has not ended by
-// `deadline`.
-int exitOf(pid_t pid, std::chrono::steady_clock::time_point deadline)
+// What is left of the time until `deadline`.
+std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline)
 {
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        ::poll(nullptr, 0, 20);
-    }
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      deadline - std::chrono::steady_clock::now()));
 }
 
 TEST_P(TwoPorts, TwoProcessesOnTwoPortsBothSucceed)
@@ -176,13 +151,13 @@ TEST_P(TwoPorts, TwoProcessesOnTwoPortsBothSucceed)
     Port one(tmp.path(), "one", c.pcSends);
     Port two(tmp.path(), "two", c.pcSends);
 
-    const pid_t a = spawnZumow(one, c.pcSends);
-    const pid_t b = spawnZumow(two, c.pcSends);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    const auto a = startZumow(one, c.pcSends);
+    const auto b = startZumow(two, c.pcSends);
+    ASSERT_TRUE(a->started()) << a->startError();
+    ASSERT_TRUE(b->started()) << b->startError();
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    EXPECT_EQ(exitOf(a, deadline), 0);
-    EXPECT_EQ(exitOf(b, deadline), 0);
+    EXPECT_EQ(a->wait(until(deadline)), 0);
+    EXPECT_EQ(b->wait(until(deadline)), 0);
     EXPECT_EQ(readFile(one.delivered(c.pcSends)), records());
     EXPECT_EQ(readFile(two.delivered(c.pcSends)), records());
 }

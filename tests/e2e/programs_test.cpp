@@ -1,31 +1,22 @@
 // Every program answers --help and --version without touching a port, a
 // window or a settings file.
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <chrono>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct Output {
-    int status;
-    std::string out;
-};
+using zumo::test::ChildResult;
+using zumo::test::ChildStream;
+using zumo::test::runChild;
 
-Output run(const std::string &command)
+// The program's answer to `option` on stdout; stderr is not looked at.
+ChildResult answer(const char *program, const char *option)
 {
-    Output r{-1, {}};
-    FILE *pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        r.out += buffer.data();
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runChild({.argv = {program, option}, .err = ChildStream::Discard}, std::chrono::seconds(20));
 }
 
 struct ProgramCase {
@@ -44,13 +35,12 @@ class ProgramAnswers : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramAnswers, HelpAndVersion)
 {
-    const std::string program = std::string("\"") + GetParam().path + "\"";
-    const Output help = run(program + " --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage:", 0), 0u) << help.out;
-    const Output version = run(program + " --version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind(GetParam().version, 0), 0u) << version.out;
+    const ChildResult help = answer(GetParam().path, "--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage:", 0), 0u) << help.output;
+    const ChildResult version = answer(GetParam().path, "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind(GetParam().version, 0), 0u) << version.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramAnswers, testing::ValuesIn(kPrograms),

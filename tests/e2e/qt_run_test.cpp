@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,14 +119,51 @@ TEST_F(QtCaller, AbortButtonEndsTheRunWith90AfterEot)
     EXPECT_NE(terminal().count("rx EOT"), 0);
 }
 
-TEST_F(QtCaller, NoWindowWithV0)
+// Counts every dialog shown while it lives: a Show event reaches the
+// application's filters at once, whether or not the run lets events through.
+class ShownDialogs : public QObject {
+public:
+    ShownDialogs() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownDialogs() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ShownDialogs(const ShownDialogs &) = delete;
+    ShownDialogs &operator=(const ShownDialogs &) = delete;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) != nullptr)
+            ++count;
+        return false;
+    }
+};
+
+struct WindowCase {
+    const char *name;
+    const char *option; // the progress option in front of the others
+    bool window;
+};
+
+class ProgressOption : public QtCaller, public ::testing::WithParamInterface<WindowCase> {};
+
+// The same watch sees the window of an ordinary run, so seeing none under
+// +V0 means there was none.
+TEST_P(ProgressOption, ShowsTheWindowOrNone)
 {
     startReceivingTerminal({"--reply-delay", "10"});
-    bool seen = false;
-    QTimer::singleShot(100, [&] { seen = progressWindow() != nullptr; });
-    EXPECT_EQ(ExecZumo(&owner, ("+V0 " + sendOptions()).c_str(), result), Er_NOERROR);
-    EXPECT_FALSE(seen);
+    ShownDialogs shown;
+    EXPECT_EQ(ExecZumo(&owner, (GetParam().option + sendOptions()).c_str(), result), Er_NOERROR);
+    EXPECT_EQ(shown.count > 0, GetParam().window) << shown.count << " dialogs shown";
+    EXPECT_EQ(terminalExit(), 0);
 }
+
+const WindowCase kWindowCases[] = {
+    {"no_window_with_v0", "+V0 ", false},
+    {"window_by_default", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProgressOption, ::testing::ValuesIn(kWindowCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

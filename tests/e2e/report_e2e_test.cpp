@@ -247,12 +247,13 @@ TEST(RunReportEntry, OlderCallerGetsItsFieldsAndANewerOneTheReason)
 // The library exports its four C entries and no other function.
 TEST(EngineEntries, OnlyTheFourEntriesAreExported)
 {
-    const std::string command = "\"" ZUMO_NM "\" -D --defined-only \"" ZUMO_ENGINE_PATH "\"";
-    FILE *pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const ChildResult nm =
+        runChild({.argv = {ZUMO_NM, "-D", "--defined-only", ZUMO_ENGINE_PATH}, .err = ChildStream::Inherit},
+                 std::chrono::seconds(30));
+    ASSERT_EQ(nm.exitCode, 0);
     std::set<std::string> functions;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream lines(nm.output);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string address, type, name;
         if (!(fields >> address >> type >> name) || (type != "T" && type != "W" && type != "i"))
@@ -263,7 +264,6 @@ TEST(EngineEntries, OnlyTheFourEntriesAreExported)
         if (!foreignInline)
             functions.insert(name);
     }
-    ASSERT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(functions, (std::set<std::string>{"AbortZumo", "ExecZumo", "GetZumoDllVersion", "GetZumoRunReport"}));
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -22,11 +22,11 @@ TEST_F(SendToTerminal, ZumowDeliversADataFileByteExact)
 {
     writeFile(dir() / "DATA.TXT", "ABCDE123\r\nFGHIJ456\r\nKLMNO789\r\n");
     startReceivingTerminal();
-    const std::string command = "cd " + quoted(dir()) + " && \"" ZUMOW_PATH "\" +p1 +b115200 +F5,3 DATA.TXT -R > zumow.out";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readFile(dir() / "zumow.out"), "DATA.TXT\n");
+    const ChildResult zumow = runChild(
+        {.argv = {ZUMOW_PATH, "+p1", "+b115200", "+F5,3", "DATA.TXT", "-R"}, .workDir = dir(), .err = ChildStream::Inherit},
+        std::chrono::seconds(30));
+    EXPECT_EQ(zumow.exitCode, 0);
+    EXPECT_EQ(zumow.output, "DATA.TXT\n");
     EXPECT_EQ(terminalExit(), 0);
     EXPECT_EQ(readFile(terminalDir() / "DATA.TXT"), readFile(dir() / "DATA.TXT"));
 }

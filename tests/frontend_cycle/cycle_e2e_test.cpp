@@ -1,9 +1,8 @@
 // Cycle mode end to end: the real engine against norvisim terminals on
 // pseudo-terminals, in the test process and as the real program.
+#include "child_process.h"
 #include "cycle_fixture.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "message_lookup.h"
 
 #include <chrono>
 
@@ -65,23 +64,16 @@ TEST_F(CycleTest, ProgramRunsTheCycleFromItsCommandLineAndEnds)
     NorvisimProcess &terminal =
         startTerminal({"--receive", terminalDir().string(), "--transfers", "1", "--timeout", "20"}, 1);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the fixture's variables included
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(DALVEX_PATH), {QStringLiteral("C.KRG"), QStringLiteral("0")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    const zumo::test::ChildResult program =
+        zumo::test::runChild({.argv = {DALVEX_PATH, "C.KRG", "0"},
+                              .environment = zumo::test::ChildEnvironment::inherited() // the fixture's variables included
+                                                 .set("QT_QPA_PLATFORM", "offscreen")},
+                             30s);
+    EXPECT_EQ(program.exitCode, 0) << program.errors;
     EXPECT_EQ(terminal.waitExit(10s), 0);
     EXPECT_EQ(readFile(terminalDir() / "ONE.DAT"), "12345\r\n");
     EXPECT_EQ(readFile(home() / "tmp.VEN"), "ONE.DAT;+F5\r\n");
-    EXPECT_TRUE(logged("Prenos uspesno koncan."));
+    EXPECT_TRUE(logged(resultHeadingText(0)));
 }
 
 } // namespace

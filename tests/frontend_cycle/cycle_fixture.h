@@ -1,6 +1,5 @@
-// Set-up of the cycle and wake-up tests (the sandbox is DalvexTest's): a
-// main window whose shutdown ends the test's call instead of the process,
-// and terminals as norvisim processes on pseudo-terminals, each in a
+// Set-up of the cycle and wake-up tests (the sandbox and the window are
+// DalvexTest's): terminals as norvisim processes on pseudo-terminals, each in a
 // directory of its own, named by ZUMO_COM<n>.
 #pragma once
 
@@ -50,13 +49,12 @@ public:
     RunOutcome DelajKroge() override;
 };
 
-class CycleForm : public FormMain {
+class CycleForm : public TestForm {
 public:
     CycleForm()
-        : FormMain([](RunHost &host, Messages &messages) { return std::make_unique<CycleRuns>(host, messages); })
+        : TestForm([](RunHost &host, Messages &messages) { return std::make_unique<CycleRuns>(host, messages); })
     {
         static_cast<CycleRuns &>(runs()).form = this;
-        endProcess = [](int) {};
     }
 
     // On: the transfer runs only record what they were given.
@@ -65,8 +63,6 @@ public:
     int cycles = 0;
     std::function<void()> afterCycle;
     std::function<void()> beforeRun;
-
-    void beep() override {}
 
     std::string flagTexts()
     {
@@ -128,13 +124,18 @@ inline RunOutcome CycleRuns::DelajKroge()
 
 class CycleTest : public DalvexTest {
 protected:
+    void SetUp() override
+    {
+        DalvexTest::SetUp();
+        pointPortOneNowhere();
+    }
     void TearDown() override
     {
         m_sims.clear(); // stopped before their links' directories go
         DalvexTest::TearDown();
     }
 
-    std::string homeText() const { return home().string() + "/"; }
+    std::string homeText() const { return programDir().toStdString(); }
 
     // Starts norvisim with `args` on a link of its own and points port
     // `port` at it.

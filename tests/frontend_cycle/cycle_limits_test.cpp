@@ -3,6 +3,7 @@
 // terminal sends, and a cycle file that is a FIFO or holds a huge line
 // neither blocks nor swells the program.
 #include "bounded_read_probe.h"
+#include "message_lookup.h"
 #include "cycle_fixture.h"
 
 #include <QProgressBar>
@@ -113,7 +114,7 @@ TEST_F(CycleLimits, HugeCycleLineIsAWrongLineAndCostsLittleMemory)
     ASSERT_EQ(form.started.size(), 2u);
     EXPECT_EQ(form.started[0].listText, "A.DAT;\r\n");
     EXPECT_EQ(form.started[1].listText, "B.DAT;+F1\r\n");
-    EXPECT_TRUE(logged("UPORABNISKA NAPAKA 33")) << log();
+    EXPECT_TRUE(logged(messageTitleText(33))) << log();
     if (kMeasuresMemory) {
         EXPECT_LT(growthKiB, 32 * 1024) << "peak grew by " << growthKiB << " KiB";
     }

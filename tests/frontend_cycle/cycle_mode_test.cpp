@@ -3,6 +3,7 @@
 // lines, program lines with their wait file, and the failures that end the
 // cycle or the program.
 #include "cycle_fixture.h"
+#include "message_lookup.h"
 
 #include <QPalette>
 #include <QProgressBar>
@@ -114,7 +115,7 @@ TEST_F(RecordedCycle, MaskThatIsNoNumberIsMessage36AndEndsTheProgram)
     CycleForm form;
     EXPECT_EQ(runCycle(form, "R;x;A.DAT;\r\nW;0;B.DAT;+F1\r\n"), 1);
     EXPECT_TRUE(form.started.empty());
-    EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
+    EXPECT_TRUE(logged(messageTitleText(36)));
 }
 
 // --- wrong lines --------------------------------------------------------------
@@ -139,7 +140,7 @@ TEST_P(WrongLine, GivesMessage33AndTheNextLineStillRuns)
 {
     CycleForm form;
     EXPECT_EQ(runCycle(form, std::string(GetParam().line) + "\r\nW;0;B.DAT;+F1\r\n"), 1);
-    EXPECT_TRUE(logged("UPORABNISKA NAPAKA 33"));
+    EXPECT_TRUE(logged(messageTitleText(33)));
     EXPECT_TRUE(logged("Napaka v KRG datoteki!"));
     ASSERT_EQ(form.started.size(), 1u);
     EXPECT_EQ(form.started[0].listText, "B.DAT;+F1\r\n");
@@ -270,7 +271,7 @@ TEST_F(RecordedCycle, MissingProgramIsMessage39AndEndsTheCycle)
     CycleForm form;
     EXPECT_EQ(runCycle(form, "R;6;A.DAT;\r\nX;bin\\;NIC.SH;W.FLG\r\nW;0;B.DAT;+F1\r\n"), 1);
     EXPECT_EQ(form.started.size(), 1u); // the line after it does not run
-    EXPECT_TRUE(logged("UPORABNISKA NAPAKA - KLICANJE PROGRAMA 39"));
+    EXPECT_TRUE(logged(messageTitleText(39)));
     EXPECT_TRUE(logged("Ne najdem programa 'NIC.SH'"));
     EXPECT_TRUE(logged("bin\\"));
     EXPECT_EQ(form.flagTexts(), "000000"); // the mask of the first line is undone
@@ -284,7 +285,7 @@ TEST_F(RecordedCycle, MissingCycleFileIsMessage36AndEndsTheProgram)
     form.recordRuns = true;
     EXPECT_EQ(load(form, QStringLiteral("NONE.KRG 0")), 1);
     EXPECT_TRUE(form.started.empty());
-    EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
+    EXPECT_TRUE(logged(messageTitleText(36)));
     EXPECT_TRUE(logged("NONE.KRG"));
 }
 
@@ -297,7 +298,7 @@ TEST_F(RecordedCycle, ProgramThatCannotBeStartedIsMessage36)
     CycleForm form;
     EXPECT_EQ(runCycle(form, "X;bin/;plain.txt;W.FLG\r\nR;0;A.DAT;\r\n"), 1);
     EXPECT_TRUE(form.started.empty());
-    EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
+    EXPECT_TRUE(logged(messageTitleText(36)));
 }
 
 } // namespace

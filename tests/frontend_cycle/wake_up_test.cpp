@@ -2,6 +2,7 @@
 // answers; a ready answer runs the cycle and the mode waits again; the mode
 // ends only when the window is closed.
 #include "cycle_fixture.h"
+#include "message_lookup.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,7 +86,7 @@ TEST_F(CycleTest, ReadyAnswerRunsTheCycleAndWaitsAgain)
 struct AnswerCase {
     const char *name;
     const char *answer;
-    const char *title;
+    int message; // logged for the answer
 };
 
 void PrintTo(const AnswerCase &c, std::ostream *os) { *os << c.name; }
@@ -98,7 +99,7 @@ TEST_P(WakeAnswer, IsReportedAndTheModeGoesOnWaiting)
     writeFile(home() / "A.KRG", "W;0;ONE.DAT;+F5\r\n");
     startTerminal({"--wake-answer", c.answer, "--timeout", "20"});
     CycleForm form;
-    CloseWhen closer(form, [&] { return logged(c.title); });
+    CloseWhen closer(form, [&] { return logged(messageTitleText(c.message)); });
     EXPECT_EQ(load(form, QStringLiteral("A.WKP 0")), 1);
     EXPECT_TRUE(closer.reached());
     EXPECT_EQ(form.cycles, 0);
@@ -106,9 +107,9 @@ TEST_P(WakeAnswer, IsReportedAndTheModeGoesOnWaiting)
 }
 
 const AnswerCase kAnswerCases[] = {
-    {"one_character", "x", "UPORABNISKA NAPAKA 42"},
-    {"other_second_character", "x5", "UPORABNISKA NAPAKA 42"},
-    {"no_wake_up_program", "x1", "UPORABNISKA NAPAKA 41"},
+    {"one_character", "x", 42},
+    {"other_second_character", "x5", 42},
+    {"no_wake_up_program", "x1", 41},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, WakeAnswer, ::testing::ValuesIn(kAnswerCases),
@@ -118,10 +119,10 @@ TEST_F(CycleTest, UnexpectedAnswerIsOnlyLogged)
 {
     startTerminal({"--wake-answer", "x", "--timeout", "20"});
     CycleForm form;
-    CloseWhen closer(form, [&] { return logged("UPORABNISKA NAPAKA 42"); });
+    CloseWhen closer(form, [&] { return logged(messageTitleText(42)); });
     load(form, QStringLiteral("A.WKP 0"));
     EXPECT_TRUE(closer.reached());
-    EXPECT_EQ(form.TextLog->toPlainText().indexOf(QLatin1String("NAPAKA 42")), -1);
+    EXPECT_EQ(form.TextLog->toPlainText().indexOf(messageTitle(42)), -1);
 }
 
 TEST_F(CycleTest, WakeUpWithoutALineIsMessage36AndEnds)
@@ -129,7 +130,7 @@ TEST_F(CycleTest, WakeUpWithoutALineIsMessage36AndEnds)
     writeFile(home() / "A.KRG", "W;0;ONE.DAT;+F5\r\n");
     CycleForm form; // port 1 names no device
     EXPECT_EQ(load(form, QStringLiteral("A.WKP 0")), 1);
-    EXPECT_TRUE(logged("SISTEMSKA NAPAKA-MODUL KROZI 36"));
+    EXPECT_TRUE(logged(messageTitleText(36)));
     EXPECT_EQ(form.cycles, 0);
     EXPECT_FALSE(form.TimerWKP->isActive());
 }

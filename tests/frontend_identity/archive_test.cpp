@@ -35,14 +35,14 @@ const ArchiveCase kArchiveCases[] = {
     {"log_file", "LOG.txt", "", "", Source::Program, true, R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)"},
 };
 
-class ArchiveTest : public FormTest {
+class ArchiveTest : public ProgramDirFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
+        ProgramDirFormTest::SetUp();
         // Working directories with blanks, apart from the program directory.
-        form->runState().workDirReceive = root() + QStringLiteral("in dir/R7/");
-        form->runState().workDirSend = root() + QStringLiteral("out dir/");
+        form->runState().workDirReceive = rootText() + QStringLiteral("in dir/R7/");
+        form->runState().workDirSend = rootText() + QStringLiteral("out dir/");
         ASSERT_TRUE(QDir().mkpath(form->runState().workDirReceive));
         ASSERT_TRUE(QDir().mkpath(form->runState().workDirSend));
     }
@@ -55,7 +55,7 @@ protected:
         case Source::Send:
             return form->runState().workDirSend;
         case Source::Program:
-            return home;
+            return programDir();
         }
         return {};
     }
@@ -80,18 +80,15 @@ TEST_P(ArchiveName, OneArchiveWithTheFileAsItsOnlyEntry)
         << written.first().toStdString();
     const QString archive = archiveDir() + written.first();
 
-    const ToolRun check = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    const ToolRun check = runTool("unzip", {QStringLiteral("-tq"), archive});
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-    const ToolRun entries = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    const ToolRun entries = runTool("unzip", {QStringLiteral("-Z1"), archive});
     EXPECT_EQ(entries.output.split(u'\n', Qt::SkipEmptyParts), QStringList{fileName});
-    const ToolRun details = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
+    const ToolRun details = runTool("zipinfo", {QStringLiteral("-v"), archive});
     EXPECT_TRUE(details.output.contains(QRegularExpression(QStringLiteral("compression method: +deflated"))))
         << details.output.toStdString();
-    QProcess unpack;
-    unpack.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive});
-    ASSERT_TRUE(unpack.waitForFinished(10000));
-    EXPECT_EQ(unpack.readAllStandardOutput(), content);
-    EXPECT_FALSE(log().contains(QStringLiteral(" - ARHIV")));
+    EXPECT_EQ(unpacked(archive), content);
+    EXPECT_FALSE(logText().contains(QStringLiteral(" - ARHIV")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ArchiveName, ::testing::ValuesIn(kArchiveCases),
@@ -113,7 +110,7 @@ TEST_F(ArchiveTest, NothingIsWrittenWithBothFlagsOff)
     form->runs().ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
     form->runs().ArhivaIN(QStringLiteral("LOG.txt"), QString(), QString());
     EXPECT_TRUE(archiveFolder().isEmpty());
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("LOG.txt")));
 }
 
 TEST_F(ArchiveTest, NameReportedInUpperCaseFindsTheFileInAnyCase)
@@ -123,7 +120,7 @@ TEST_F(ArchiveTest, NameReportedInUpperCaseFindsTheFileInAnyCase)
     form->runs().ArhivaIN(QStringLiteral("ZAL.DAT"), QStringLiteral("OUT"), QString());
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1);
-    const ToolRun entries = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archiveDir() + written.first()});
+    const ToolRun entries = runTool("unzip", {QStringLiteral("-Z1"), archiveDir() + written.first()});
     EXPECT_EQ(entries.output.split(u'\n', Qt::SkipEmptyParts), QStringList{QStringLiteral("ZAL.DAT")});
 }
 
@@ -157,7 +154,7 @@ TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
     if (c.folderIsAFile) {
         // A plain file where the folder should be: not writable even for root.
         ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
-        writeText(home + QStringLiteral("ARHIV"), "not a folder");
+        writeText(programDir() + QStringLiteral("ARHIV"), "not a folder");
     }
     if (!c.sourceMissing)
         writeText(form->runState().workDirReceive + QStringLiteral("DATA.TXT"), "12345\r\n");
@@ -168,9 +165,9 @@ TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
     EXPECT_TRUE(archiveFolder().isEmpty()) << archiveFolder().join(u' ').toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(
                                        R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} - ARHIV\r\n[^\r\n]*DATA\.ZIP[^\r\n]*\r\n\r\n$)"))
-                    .match(log())
+                    .match(logText())
                     .hasMatch())
-        << log().toStdString();
+        << logText().toStdString();
     EXPECT_FALSE(form->messages().errorFlag);
 }
 
@@ -184,7 +181,7 @@ protected:
     void SetUp() override
     {
         ArchiveTest::SetUp();
-        writeText(home + QStringLiteral("LOG.txt"), QByteArray(500001, 'x'));
+        writeText(programDir() + QStringLiteral("LOG.txt"), QByteArray(500001, 'x'));
     }
 };
 
@@ -192,16 +189,13 @@ TEST_F(LogArchiving, LogPastItsLimitIsArchivedAndStartedAnew)
 {
     form->messages().IzpisNAPAK(38);
 
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("LOG.txt")));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("LOG.txt")));
     EXPECT_FALSE(form->runState().archiveLogFile);
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)")).match(written.first()).hasMatch())
         << written.first().toStdString();
-    QProcess unpack;
-    unpack.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archiveDir() + written.first()});
-    ASSERT_TRUE(unpack.waitForFinished(10000));
-    const QByteArray archived = unpack.readAllStandardOutput();
+    const QByteArray archived = unpacked(archiveDir() + written.first());
     EXPECT_TRUE(archived.startsWith(QByteArray(500001, 'x')));
     EXPECT_TRUE(archived.contains("Izklop arhiviranja"));
 }
@@ -209,11 +203,11 @@ TEST_F(LogArchiving, LogPastItsLimitIsArchivedAndStartedAnew)
 TEST_F(LogArchiving, LogThatCannotBeArchivedIsKeptWithTheReason)
 {
     ASSERT_TRUE(QDir(archiveDir()).removeRecursively());
-    writeText(home + QStringLiteral("ARHIV"), "not a folder");
+    writeText(programDir() + QStringLiteral("ARHIV"), "not a folder");
 
     form->messages().IzpisNAPAK(38);
 
-    const QString kept = log();
+    const QString kept = logText();
     EXPECT_TRUE(kept.startsWith(QString(500001, u'x')));
     EXPECT_TRUE(kept.contains(QStringLiteral("Izklop arhiviranja")));
     EXPECT_TRUE(kept.contains(QRegularExpression(QStringLiteral(R"(- ARHIV\r\n[^\r\n]*_LOG-[^\r\n]*LOG\.ZIP)"))));

@@ -1,50 +1,46 @@
-// A main window in the test's own process, with a fresh program directory
-// (its name holds a blank), batch mode on and a shutdown that ends the
-// test's call instead of the process; plus helpers that look into archives
-// with the system's unzip tools.
+// The window tests of the identity check, the office program hand-off and
+// archiving: DalvexTest's sandbox with a blank in the program directory's
+// name and its archive folder, and a window set up for that directory without
+// a start-up; plus the system's unzip tools to look into archives.
 #pragma once
 
-#include "form_main.h"
+#include "child_process.h"
+#include "dalvex_test.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QStringList>
 
-#include <gtest/gtest.h>
-
+#include <chrono>
 #include <memory>
 
 namespace dalvex::test {
 
-class TestForm : public FormMain {
-public:
-    TestForm() { endProcess = [](int) {}; }
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
-
 struct ToolRun {
     int exitCode = -1;
-    QString output;
+    QString output; // stdout and stderr
 };
 
-// Runs a system tool for at most 10 s.
-inline ToolRun runTool(const QString &program, const QStringList &arguments)
+// Runs a system tool found on PATH for at most 10 s.
+inline ToolRun runTool(const char *program, const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    ToolRun run;
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromUtf8(process.readAll());
-    return run;
+    std::vector<std::string> argv{"/usr/bin/env", program};
+    for (const QString &argument : arguments)
+        argv.push_back(argument.toStdString());
+    const zumo::test::ChildResult run =
+        zumo::test::runChild({.argv = std::move(argv), .err = zumo::test::ChildStream::Merge}, std::chrono::seconds(10));
+    return {run.exitCode, QString::fromStdString(run.output)};
+}
+
+// What `unzip -p` writes for `archive`: the bytes of its entries.
+inline QByteArray unpacked(const QString &archive)
+{
+    const zumo::test::ChildResult run = zumo::test::runChild(
+        {.argv = {"/usr/bin/env", "unzip", "-p", archive.toStdString()}, .err = zumo::test::ChildStream::Discard},
+        std::chrono::seconds(10));
+    return QByteArray::fromStdString(run.output);
 }
 
 inline void writeText(const QString &path, const QByteArray &bytes)
@@ -62,44 +58,36 @@ inline QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
-class FormTest : public ::testing::Test {
+class ProgramDirFormTest : public DalvexTest {
 protected:
+    ProgramDirFormTest() : DalvexTest("program dir") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        home = m_root.filePath(QStringLiteral("program dir")) + u'/';
-        const QString config = m_root.filePath(QStringLiteral("config"));
-        const QString runtime = m_root.filePath(QStringLiteral("run"));
-        for (const QString &dir : {home, config, runtime, home + QStringLiteral("ARHIV")})
-            ASSERT_TRUE(QDir().mkpath(dir));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("DALVEX_HOME", home.toLocal8Bit());
-        qputenv("DALVEX_BATCH", "1");
-        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-
+        DalvexTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(archiveDir()));
         form = std::make_unique<TestForm>();
-        form->options().programDir = home;
-        form->options().archiveDir = home + QStringLiteral("ARHIV/");
-        form->messages().programDir = home;
-        form->runState().workDirSend = home;
-        form->runState().workDirReceive = home;
+        form->options().programDir = programDir();
+        form->options().archiveDir = archiveDir();
+        form->messages().programDir = programDir();
+        form->runState().workDirSend = programDir();
+        form->runState().workDirReceive = programDir();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DalvexTest::TearDown();
     }
 
-    QString root() const { return m_root.path() + u'/'; }
-    QString archiveDir() const { return home + QStringLiteral("ARHIV/"); }
-    QString log() const { return QString::fromUtf8(readBytes(home + QStringLiteral("LOG.txt"))); }
+    QString rootText() const { return text(root()) + u'/'; }
+    QString archiveDir() const { return programDir() + QStringLiteral("ARHIV/"); }
     // Everything in the archive folder, hidden files included.
     QStringList archiveFolder() const
     {
         return QDir(archiveDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    QString home; // program directory, ends in "/"
     std::unique_ptr<TestForm> form;
-
-private:
-    QTemporaryDir m_root;
 };
 
 } // namespace dalvex::test

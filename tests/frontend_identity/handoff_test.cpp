@@ -2,6 +2,7 @@
 // working directory, its two arguments and working directory, the wait for
 // its end with the window live, and the messages when it is missing.
 #include "form_fixture.h"
+#include "message_lookup.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -23,12 +24,12 @@ const QByteArray kStaleCopy = "#!/bin/sh\nexit 3\n";
 
 const QString kProgram = QStringLiteral("office.sh");
 
-class HandoffTest : public FormTest {
+class HandoffTest : public ProgramDirFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        workDir = root() + QStringLiteral("work dir/R7/");
+        ProgramDirFormTest::SetUp();
+        workDir = rootText() + QStringLiteral("work dir/R7/");
         ASSERT_TRUE(QDir().mkpath(workDir));
     }
 
@@ -71,7 +72,7 @@ TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
     const HandoffCase &c = GetParam();
     setOwnDirectory(c.sending, c.ownDirectory);
     if (c.ownDirectory) {
-        placeProgram(home, kRecorder);
+        placeProgram(programDir(), kRecorder);
         placeProgram(workDir, kStaleCopy); // replaced by the copy
     } else {
         placeProgram(workDir, kRecorder);
@@ -80,7 +81,7 @@ TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
     bool seenWaiting = false;
     QTimer::singleShot(100, [&] { seenWaiting = form->runState().waitingForProgram; });
 
-    ASSERT_TRUE(form->runs().runOfficeProgram(c.sending, kProgram, workDir)) << log().toStdString();
+    ASSERT_TRUE(form->runs().runOfficeProgram(c.sending, kProgram, workDir)) << logText().toStdString();
 
     // The wait ended only after the program had written its record.
     const QStringList args =
@@ -138,16 +139,16 @@ struct MissingCase {
     bool sending;
     bool ownDirectory;
     Present present;
-    const char *title;
+    int message;
 };
 void PrintTo(const MissingCase &row, std::ostream *os) { *os << row.name; }
 
 const MissingCase kMissingCases[] = {
-    {"sending_copy_missing", true, true, Present::Nowhere, "UPORABNISKA NAPAKA - KOPIRANJE PROGRAMA 24"},
-    {"receiving_copy_missing", false, true, Present::Nowhere, "UPORABNISKA NAPAKA - KOPIRANJE PROGRAMA 26"},
-    {"sending_start_missing", true, false, Present::Nowhere, "UPORABNISKA NAPAKA - KLICANJE PROGRAMA 23"},
-    {"receiving_start_missing", false, false, Present::Nowhere, "UPORABNISKA NAPAKA - KLICANJE PROGRAMA 25"},
-    {"sending_not_executable", true, false, Present::NotExecutable, "UPORABNISKA NAPAKA - KLICANJE PROGRAMA 23"},
+    {"sending_copy_missing", true, true, Present::Nowhere, 24},
+    {"receiving_copy_missing", false, true, Present::Nowhere, 26},
+    {"sending_start_missing", true, false, Present::Nowhere, 23},
+    {"receiving_start_missing", false, false, Present::Nowhere, 25},
+    {"sending_not_executable", true, false, Present::NotExecutable, 23},
 };
 
 class MissingProgram : public HandoffTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -161,8 +162,8 @@ TEST_P(MissingProgram, ShowsItsMessageAndEndsTheRun)
 
     EXPECT_FALSE(form->runs().runOfficeProgram(c.sending, kProgram, workDir));
 
-    const QString logged = log();
-    EXPECT_TRUE(logged.contains(QString::fromUtf8(c.title))) << logged.toStdString();
+    const QString logged = logText();
+    EXPECT_TRUE(logged.contains(logEntryHead(c.message))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u'\'' + kProgram + u'\''));
     EXPECT_TRUE(form->messages().errorFlag);
     EXPECT_FALSE(form->runState().waitingForProgram);

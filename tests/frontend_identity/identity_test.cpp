@@ -5,6 +5,7 @@
 // each transfer, so the port's link is moved to the second terminal while
 // the first transfer runs.
 #include "form_fixture.h"
+#include "message_lookup.h"
 #include "norvisim_process.h"
 
 #include <QTimer>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using zumo::test::NorvisimProcess;
 using zumo::test::ScopedEnv;
 
-class IdentityTest : public FormTest {
+class IdentityTest : public ProgramDirFormTest {
 protected:
     // CheckTerminalId, its outcome acted on as the window does; the exit
     // code when the program ended, else -1.
@@ -59,8 +60,8 @@ class FromIdFile : public IdentityTest, public ::testing::WithParamInterface<Fro
 TEST_P(FromIdFile, FirstWordBecomesTheIdentity)
 {
     const FromFileCase &c = GetParam();
-    writeText(home + QString::fromUtf8(c.fileName), c.content);
-    EXPECT_EQ(check(2), -1) << log().toStdString();
+    writeText(programDir() + QString::fromUtf8(c.fileName), c.content);
+    EXPECT_EQ(check(2), -1) << logText().toStdString();
     EXPECT_EQ(form->runState().idRead, QString::fromUtf8(c.identity));
     EXPECT_EQ(form->runState().idEntered, QString::fromUtf8(c.identity));
     EXPECT_FALSE(form->messages().errorFlag);
@@ -72,15 +73,15 @@ INSTANTIATE_TEST_SUITE_P(Mode2, FromIdFile, ::testing::ValuesIn(kFromFileCases),
 TEST_F(IdentityTest, Mode2WithoutIdFileShows28AndCloses)
 {
     EXPECT_EQ(check(2), 1);
-    EXPECT_TRUE(log().contains(QStringLiteral("SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28")));
+    EXPECT_TRUE(logText().contains(messageTitle(28)));
 }
 
 // The identity names a directory of the run: a path in it is refused.
 TEST_F(IdentityTest, Mode2IdentityThatIsAPathShows30AndCloses)
 {
-    writeText(home + QStringLiteral("id.dat"), "../../elsewhere ROUTE\r\n");
+    writeText(programDir() + QStringLiteral("id.dat"), "../../elsewhere ROUTE\r\n");
     EXPECT_EQ(check(2), 1);
-    EXPECT_TRUE(log().contains(QStringLiteral("SISTEMSKA NAPAKA - DELO Z ID DATOTEKO 30")));
+    EXPECT_TRUE(logText().contains(messageTitle(30)));
     EXPECT_TRUE(form->runState().idEntered.isEmpty());
 }
 
@@ -89,18 +90,18 @@ TEST_F(IdentityTest, Mode2IdentityThatIsAPathShows30AndCloses)
 // stand in for it.
 TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
 {
-    const ScopedEnv port("ZUMO_COM1", (fs::path(root().toStdString()) / "no-such-port").string());
-    writeText(home + QStringLiteral("ID1.DAT"), "ABC\r\n");
+    const ScopedEnv port("ZUMO_COM1", (fs::path(rootText().toStdString()) / "no-such-port").string());
+    writeText(programDir() + QStringLiteral("ID1.DAT"), "ABC\r\n");
     form->runState().idEntered = QStringLiteral("ABC");
     form->settingsPanel().updatePortOptions();
 
     EXPECT_EQ(check(1), 1);
 
-    const QString logged = log();
+    const QString logged = logText();
     EXPECT_EQ(logged.count(QStringLiteral(" - RET PRIKAZ")), 2) << logged.toStdString();
-    EXPECT_FALSE(logged.contains(QStringLiteral("Prenos uspesno koncan.")));
-    EXPECT_TRUE(logged.contains(QStringLiteral("SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28")));
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID1.DAT")));
+    EXPECT_FALSE(logged.contains(resultHeading(0)));
+    EXPECT_TRUE(logged.contains(messageTitle(28)));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("ID1.DAT")));
 }
 
 struct TerminalCase {
@@ -108,20 +109,20 @@ struct TerminalCase {
     QByteArray answer;        // the first line of the terminal's file
     const char *announcedAs;  // the name the terminal sends it under, or null
     int exitCode;             // -1: the check passed
-    const char *message;
+    int message;              // the catalogue message logged when it failed
     const char *standing = nullptr; // a file of the program directory the announced name would hit
 };
 void PrintTo(const TerminalCase &row, std::ostream *os) { *os << row.name; }
 
 const TerminalCase kTerminalCases[] = {
-    {"matching_identity", "R7 ROUTE 5", nullptr, -1, nullptr},
-    {"other_identity", "R8 ROUTE 5", nullptr, 1, "ID stevilka terminala je R8"},
-    {"lower_case_answer", "r7", nullptr, 1, "ID stevilka terminala je r7"},
+    {"matching_identity", "R7 ROUTE 5", nullptr, -1, 0},
+    {"other_identity", "R8 ROUTE 5", nullptr, 1, 29},
+    {"lower_case_answer", "r7", nullptr, 1, 29},
     // An answer under another name is not taken: "id1.dat" is missing (28),
     // and no file of the program directory is touched.
-    {"answer_under_another_name", "R7", "OTHER.DAT", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28"},
-    {"announced_as_the_program", "R7", "DALVEX", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28", "Dalvex"},
-    {"announced_as_a_cycle_file", "R7", "DAY.KRG", 1, "SISTEMSKA NAPAKA - PRENOS ID1 DATOTEKE 28", "day.krg"},
+    {"answer_under_another_name", "R7", "OTHER.DAT", 1, 28},
+    {"announced_as_the_program", "R7", "DALVEX", 1, 28, "Dalvex"},
+    {"announced_as_a_cycle_file", "R7", "DAY.KRG", 1, 28, "day.krg"},
 };
 
 class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> {};
@@ -129,7 +130,7 @@ class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<T
 TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
 {
     const TerminalCase &c = GetParam();
-    const fs::path base = root().toStdString();
+    const fs::path base = rootText().toStdString();
     const fs::path terminalDir = base / "terminal";
     const fs::path answer = base / "answer" / "id1.dat";
     fs::create_directories(terminalDir);
@@ -161,7 +162,7 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     mover.start(5);
 
     const QByteArray standingBytes = "#!/bin/sh\necho standing\n";
-    const QString standing = c.standing ? home + QString::fromUtf8(c.standing) : QString();
+    const QString standing = c.standing ? programDir() + QString::fromUtf8(c.standing) : QString();
     if (c.standing) {
         writeText(standing, standingBytes);
         QFile::setPermissions(standing, QFile::permissions(standing) | QFile::ExeOwner);
@@ -169,25 +170,31 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
 
     form->runState().idEntered = QStringLiteral("R7");
     form->settingsPanel().updatePortOptions();
-    EXPECT_EQ(check(1), c.exitCode) << log().toStdString();
+    EXPECT_EQ(check(1), c.exitCode) << logText().toStdString();
     if (c.standing) {
         EXPECT_EQ(readBytes(standing), standingBytes);
     } else if (c.announcedAs) {
-        EXPECT_FALSE(QDir(home).entryList(QDir::Files).contains(QString::fromUtf8(c.announcedAs), Qt::CaseInsensitive));
+        EXPECT_FALSE(QDir(programDir()).entryList(QDir::Files).contains(QString::fromUtf8(c.announcedAs), Qt::CaseInsensitive));
     }
     mover.stop();
 
     EXPECT_EQ(receiver.waitExit(std::chrono::seconds(20)), 0);
     EXPECT_EQ(zumo::test::readFile(terminalDir / "ID.DAT"), "R7" + std::string(28, ' ') + "\r\n");
-    const QString logged = log();
+    const QString logged = logText();
     EXPECT_TRUE(logged.contains(QStringLiteral("ID.DAT -> ID.DAT"))) << logged.toStdString();
     if (c.exitCode == -1) {
         EXPECT_EQ(form->runState().idRead, QStringLiteral("R7"));
-        EXPECT_EQ(logged.count(QStringLiteral("Prenos uspesno koncan.")), 2);
+        EXPECT_EQ(logged.count(resultHeading(0)), 2);
         EXPECT_TRUE(logged.contains(QStringLiteral("ID1.DAT -> ID1.DAT")));
         EXPECT_FALSE(form->messages().errorFlag);
     } else {
-        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.message))) << logged.toStdString();
+        EXPECT_TRUE(logged.contains(logEntryHead(c.message))) << logged.toStdString();
+        // A wrong identity is shown beside the one entered.
+        if (c.message == 29) {
+            EXPECT_TRUE(logged.contains(messageText(29, {.idEntered = QStringLiteral("R7"),
+                                                         .idRead = QString::fromUtf8(c.answer).section(u' ', 0, 0)})))
+                << logged.toStdString();
+        }
     }
 }
 

@@ -19,33 +19,6 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;
 
-// Sets or unsets a variable for one test, then puts back what was there.
-class EnvOverride {
-public:
-    EnvOverride(const char *name, std::optional<QString> value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qEnvironmentVariable(name);
-        if (value)
-            qputenv(name, value->toLocal8Bit());
-        else
-            qunsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (m_old)
-            qputenv(m_name, m_old->toLocal8Bit());
-        else
-            qunsetenv(m_name);
-    }
-    EnvOverride(const EnvOverride &) = delete;
-    EnvOverride &operator=(const EnvOverride &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QString> m_old;
-};
-
 enum class Runtime { Private, Unset, OtherUsers };
 enum class Fallback { Missing, Symlink, OtherUsers, OpenToAll };
 enum class Where { Runtime, Fallback, Nowhere };
@@ -71,7 +44,7 @@ bool needsRoot(const LockCase &c) { return c.runtime == Runtime::OtherUsers || c
 
 class LockPlace : public FormTest, public ::testing::WithParamInterface<LockCase> {
 protected:
-    QString dir(const char *name) const { return QFileInfo(home).dir().filePath(QString::fromLatin1(name)); }
+    QString dir(const char *name) const { return QFileInfo(programDir()).dir().filePath(QString::fromLatin1(name)); }
 };
 
 TEST_P(LockPlace, IsADirectoryOfThisUsersOwn)
@@ -79,6 +52,7 @@ TEST_P(LockPlace, IsADirectoryOfThisUsersOwn)
     const LockCase &c = GetParam();
     if (needsRoot(c) && ::geteuid() != 0)
         GTEST_SKIP() << "giving a directory to another user needs root";
+    const QString runtime = text(runtimeDir());
     const QString tmp = dir("tmp");
     const QString data = dir("data");
     const QString elsewhere = dir("elsewhere");
@@ -105,10 +79,9 @@ TEST_P(LockPlace, IsADirectoryOfThisUsersOwn)
         ASSERT_EQ(::chown(runtime.toLocal8Bit().constData(), kOtherUser, kOtherUser), 0);
     }
 
-    const EnvOverride tmpEnv("TMPDIR", tmp);
-    const EnvOverride dataEnv("XDG_DATA_HOME", data);
-    const EnvOverride runtimeEnv("XDG_RUNTIME_DIR",
-                                 c.runtime == Runtime::Unset ? std::nullopt : std::optional<QString>(runtime));
+    setEnv("TMPDIR", tmp.toStdString());
+    setEnv("XDG_DATA_HOME", data.toStdString());
+    setEnv("XDG_RUNTIME_DIR", c.runtime == Runtime::Unset ? std::nullopt : std::optional(runtime.toStdString()));
     const QString lock = instanceLockPath();
 
     switch (c.where) {
@@ -140,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Lock, LockPlace, ::testing::ValuesIn(kLockCases),
 // operator's run as a second copy.
 TEST_F(FormTest, LockHeldInTheSharedTemporaryDirectoryDoesNotKeepTheProgramOut)
 {
-    const QString tmp = QFileInfo(home).dir().filePath(QStringLiteral("tmp"));
+    const QString tmp = QFileInfo(programDir()).dir().filePath(QStringLiteral("tmp"));
     const passwd *user = ::getpwuid(::geteuid());
     ASSERT_NE(user, nullptr);
     const QString qtRuntime = tmp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
     QDir().mkpath(qtRuntime);
     QFile::setPermissions(qtRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const EnvOverride tmpEnv("TMPDIR", tmp);
-    const EnvOverride dataEnv("XDG_DATA_HOME", QFileInfo(home).dir().filePath(QStringLiteral("data")));
-    const EnvOverride runtimeEnv("XDG_RUNTIME_DIR", std::nullopt);
+    setEnv("TMPDIR", tmp.toStdString());
+    setEnv("XDG_DATA_HOME", QFileInfo(programDir()).dir().filePath(QStringLiteral("data")).toStdString());
+    setEnv("XDG_RUNTIME_DIR", std::nullopt);
     QLockFile plain(tmp + QStringLiteral("/Dalvex.lock"));
     QLockFile inQtRuntime(qtRuntime + QStringLiteral("/Dalvex.lock"));
     ASSERT_TRUE(plain.tryLock(0));

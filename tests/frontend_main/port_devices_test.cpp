@@ -41,11 +41,11 @@ TEST(SerialDevices, StableNamesReplaceTheKernelsNumbers)
 
 class PortDeviceTest : public FormTest {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
+        FormTest::SetUp();
         for (const char *name : {"ZUMO_COM3", "ZUMO_COM4", "ZUMO_COM5"})
-            qunsetenv(name);
-        FormTest::TearDown();
+            setEnv(name, std::nullopt); // the window sets them; put back after the test
     }
     static QString combo(ProbeForm &form) { return form.ComboDevice->currentText(); }
 };
@@ -66,7 +66,7 @@ TEST_F(PortDeviceTest, StoredDeviceReachesTheEngineAndTheControl)
 
 TEST_F(PortDeviceTest, EnvironmentWinsOverTheStoredDevice)
 {
-    qputenv("ZUMO_COM4", "/dev/ttyUSB7");
+    setEnv("ZUMO_COM4", "/dev/ttyUSB7");
     store({{"sLEFT", "4"}, {"sCOMDEV4", "/dev/serial/by-id/usb-adapter"}});
     ProbeForm form;
     ASSERT_EQ(load(form), -1);

@@ -1,9 +1,12 @@
 // The real Dalvex program as a script would run it: exit codes, LOG.txt and
 // the settings file it leaves behind.
+#include "child_process.h"
+#include "message_lookup.h"
+#include "settings_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -11,9 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
-constexpr int kRunLimitMs = 20000; // a hung program fails the test
+using dalvex::test::logEntryHead;
+using dalvex::test::messageTitle;
+using dalvex::test::settingsFilePath;
+using zumo::test::ChildEnvironment;
+using zumo::test::runChild;
+
+constexpr std::chrono::seconds kRunLimit{20}; // a hung program fails the test
 
 class DalvexProcessTest : public ::testing::Test {
 protected:
@@ -26,37 +37,26 @@ protected:
         for (const QString &dir : {home, config, runtime})
             QDir().mkpath(dir);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("DALVEX_BATCH"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DALVEX_HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env = ChildEnvironment::inherited()
+                  .set("QT_QPA_PLATFORM", "offscreen")
+                  .set("DALVEX_BATCH", "1")
+                  .set("DALVEX_HOME", home.toStdString())
+                  .set("XDG_CONFIG_HOME", config.toStdString())
+                  .set("XDG_RUNTIME_DIR", runtime.toStdString());
     }
 
     // Runs the program to its end; its exit code, or -1 when it did not end.
     int run(const QStringList &arguments, const QString &program = QStringLiteral(DALVEX_PATH))
     {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProgram(program);
-        process.setArguments(arguments);
-        process.start();
-        if (!process.waitForFinished(kRunLimitMs)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        std::vector<std::string> argv{program.toStdString()};
+        for (const QString &argument : arguments)
+            argv.push_back(argument.toStdString());
+        return runChild({.argv = std::move(argv), .environment = env}, kRunLimit).exitCode;
     }
 
-    QString iniPath() const { return config + QStringLiteral("/Vevaravev AVE.ini"); }
+    QString iniPath() const { return settingsFilePath(config); }
 
-    void store(const char *key, const char *value)
-    {
-        QSettings settings(iniPath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("ScreenPos/") + QLatin1String(key), QString::fromUtf8(value));
-    }
+    void store(const char *key, const char *value) { dalvex::test::storeSetting(config, key, QString::fromUtf8(value)); }
 
     QString log(const QString &dir) const
     {
@@ -67,7 +67,7 @@ protected:
     }
 
     QString home, config, runtime;
-    QProcessEnvironment env;
+    ChildEnvironment env;
 
 private:
     QTemporaryDir m_root;
@@ -77,12 +77,13 @@ TEST_F(DalvexProcessTest, OneItemEndsWithMessage32InTheLogFormat)
 {
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN")}), 1);
     const QRegularExpression entry(
-        QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2} - UPORABNISKA NAPAKA 32\\r\\n.*\\r\\n\\r\\n$"),
+        QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}") + QRegularExpression::escape(logEntryHead(32)) +
+            QStringLiteral(".*\\r\\n\\r\\n$"),
         QRegularExpression::DotMatchesEverythingOption);
     EXPECT_TRUE(entry.match(log(home)).hasMatch()) << log(home).toStdString();
     // The first start stored every default.
     QSettings settings(iniPath(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("ScreenPos"));
+    settings.beginGroup(QLatin1String(dalvex::test::kSettingsGroup));
     EXPECT_EQ(settings.value(QStringLiteral("sLEFT")).toString(), QStringLiteral("1"));
     EXPECT_EQ(settings.value(QStringLiteral("sRIGHT")).toString(), QStringLiteral("115200"));
     EXPECT_EQ(settings.childKeys().size(), 17);
@@ -94,8 +95,8 @@ TEST_F(DalvexProcessTest, WrongPortAndLanguageEndWithSlovenianMessage2)
     store("sLEFT", "17");
     store("sDOWN", "2");
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}), 1);
-    EXPECT_TRUE(log(home).contains(QStringLiteral(" - NASTAVITVENA NAPAKA 2\r\n"))) << log(home).toStdString();
-    EXPECT_FALSE(log(home).contains(QStringLiteral("GRESKA")));
+    EXPECT_TRUE(log(home).contains(logEntryHead(2))) << log(home).toStdString();
+    EXPECT_FALSE(log(home).contains(messageTitle(2, dalvex::test::kCroatian)));
 }
 
 TEST_F(DalvexProcessTest, ListRunEndsTheProgramWithoutMessages)
@@ -111,7 +112,7 @@ TEST_F(DalvexProcessTest, ListRunEndsTheProgramWithoutMessages)
 TEST_F(DalvexProcessTest, FiveItemsAreRefused)
 {
     EXPECT_EQ(run({"ZAL.VEN", "0", "1234", "COM3", "X"}), 1);
-    EXPECT_TRUE(log(home).contains(QStringLiteral(" - UPORABNISKA NAPAKA 14\r\n")));
+    EXPECT_TRUE(log(home).contains(logEntryHead(14)));
 }
 
 TEST_F(DalvexProcessTest, SecondCopyEndsAtOnceWithoutAnyMessage)
@@ -130,12 +131,11 @@ TEST_F(DalvexProcessTest, MissingEngineIsMessage3EvenWithACommandLine)
     ASSERT_TRUE(alone.isValid());
     const QString copy = alone.filePath(QStringLiteral("Dalvex"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DALVEX_PATH), copy));
-    env.remove(QStringLiteral("DALVEX_HOME"));
-    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    env.unset("DALVEX_HOME").unset("LD_LIBRARY_PATH");
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, copy), 1);
     const QString entries = log(alone.path() + QLatin1Char('/'));
-    EXPECT_TRUE(entries.contains(QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n"))) << entries.toStdString();
-    EXPECT_FALSE(entries.contains(QStringLiteral("NAPAKA 32")));
+    EXPECT_TRUE(entries.contains(logEntryHead(3))) << entries.toStdString();
+    EXPECT_FALSE(entries.contains(messageTitle(32)));
 }
 
 } // namespace

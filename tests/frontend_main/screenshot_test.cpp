@@ -2,19 +2,22 @@
 // person to look at (build/screenshots/, copied into the documentation by
 // scripts/screenshots.sh). Runs itself again under xvfb-run; skipped where
 // xvfb-run is missing.
+#include "child_process.h"
 #include "form_fixture.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <chrono>
 
 namespace dalvex::test {
 namespace {
 
-constexpr int kChildLimitMs = 60000;
+constexpr std::chrono::seconds kChildLimit{60};
 
 // The pictures go into the documentation: they show a program directory an
 // operator would have, not the test's temporary one.
@@ -29,16 +32,17 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         if (xvfb.isEmpty())
             GTEST_SKIP() << "xvfb-run is not installed";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZUMO_SCREENSHOT_CHILD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                           QStringLiteral("--gtest_filter=ScreenshotTest.MainWindowInBothLanguages")});
-        ASSERT_TRUE(child.waitForFinished(kChildLimitMs));
-        EXPECT_EQ(child.exitCode(), 0);
+        const zumo::test::ChildResult child = zumo::test::runChild(
+            {.argv = {xvfb.toStdString(), "-a", QCoreApplication::applicationFilePath().toStdString(),
+                      "--gtest_filter=ScreenshotTest.MainWindowInBothLanguages"},
+             .environment = zumo::test::ChildEnvironment::inherited()
+                                .set("ZUMO_SCREENSHOT_CHILD", "1")
+                                .set("QT_QPA_PLATFORM", "xcb"),
+             .out = zumo::test::ChildStream::Inherit,
+             .err = zumo::test::ChildStream::Inherit},
+            kChildLimit);
+        ASSERT_FALSE(child.exitCode == -1) << "xvfb-run did not end";
+        EXPECT_EQ(child.exitCode, 0);
         for (const char *name : {"FormMain-sl.png", "FormMain-hr.png"})
             EXPECT_FALSE(QPixmap(QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(name)).isNull()) << name;
         return;
@@ -47,7 +51,7 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    ASSERT_EQ(form.lblProgPath->text(), home);
+    ASSERT_EQ(form.lblProgPath->text(), programDir());
     form.lblProgPath->setText(QLatin1String(kShownProgramDir));
     form.ComboDevice->setEditText(QLatin1String(kShownDevice));
     form.ComboDevice->lineEdit()->setCursorPosition(0);

@@ -1,6 +1,7 @@
 // The settings store as the main window uses it: defaults, wrong values,
 // the port/speed/infrared rules, edit modes, identity and archiving.
 #include "form_fixture.h"
+#include "message_lookup.h"
 
 #include <zumo/version.h>
 
@@ -92,9 +93,9 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
     EXPECT_TRUE(form.OptCom[0]->isChecked());
     EXPECT_TRUE(form.OptHITROST[2]->isChecked());
     EXPECT_EQ(form.options().portOptions, QStringLiteral("+p1 +b115200 "));
-    EXPECT_EQ(form.lblProgPath->text(), home);
-    EXPECT_EQ(form.options().archiveDir, home + QStringLiteral("ARHIV/"));
-    EXPECT_TRUE(QDir(home + QStringLiteral("ARHIV")).exists());
+    EXPECT_EQ(form.lblProgPath->text(), programDir());
+    EXPECT_EQ(form.options().archiveDir, programDir() + QStringLiteral("ARHIV/"));
+    EXPECT_TRUE(QDir(programDir() + QStringLiteral("ARHIV")).exists());
     EXPECT_EQ(form.Label3->text(), QStringLiteral("Ver.:") + QStringLiteral(ZUMO_VERSION));
     EXPECT_EQ(form.LabelDllVersion->text(), QStringLiteral("Zumow32d.dll Ver 1.02"));
     // Nothing to switch on yet: every active box waits for its field.
@@ -103,7 +104,7 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
     EXPECT_EQ(form.lblIZPIS->text(), QStringLiteral("0/0"));
     EXPECT_FALSE(form.TimerWKP->isActive());
     EXPECT_EQ(form.TimerWKP->interval(), 30);
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(logText().isEmpty());
 }
 
 TEST_F(SettingsTest, StoredPositionPlacesTheWindow)
@@ -131,7 +132,8 @@ TEST_F(SettingsTest, WithoutStoredPositionTheWindowIsCentredByItsRealSizeAndCarr
 struct WrongSettingCase {
     const char *name;
     std::array<std::pair<const char *, const char *>, 2> values; // unused slots: {nullptr, nullptr}
-    const char *loggedTitle;
+    int message;  // logged in the language stored
+    int language;
 };
 
 class WrongSettingTest : public FormTest, public ::testing::WithParamInterface<WrongSettingCase> {};
@@ -143,23 +145,23 @@ TEST_P(WrongSettingTest, EndsTheStartUpWithItsMessage)
             store({{key, value}});
     ProbeForm form;
     EXPECT_EQ(load(form), 1);
-    EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(GetParam().loggedTitle) + QStringLiteral("\r\n")))
-        << log().toStdString();
+    EXPECT_TRUE(logText().contains(logEntryHead(GetParam().message, GetParam().language)))
+        << logText().toStdString();
     EXPECT_TRUE(form.started.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, WrongSettingTest,
     ::testing::Values(
-        WrongSettingCase{"Port17", {{{"sLEFT", "17"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
-        WrongSettingCase{"Port0", {{{"sLEFT", "0"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
-        WrongSettingCase{"Speed4800", {{{"sRIGHT", "4800"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
-        WrongSettingCase{"Infrared2", {{{"sUP", "2"}, {nullptr, nullptr}}}, "NASTAVITVENA NAPAKA 2"},
+        WrongSettingCase{"Port17", {{{"sLEFT", "17"}, {nullptr, nullptr}}}, 2, kSlovenian},
+        WrongSettingCase{"Port0", {{{"sLEFT", "0"}, {nullptr, nullptr}}}, 2, kSlovenian},
+        WrongSettingCase{"Speed4800", {{{"sRIGHT", "4800"}, {nullptr, nullptr}}}, 2, kSlovenian},
+        WrongSettingCase{"Infrared2", {{{"sUP", "2"}, {nullptr, nullptr}}}, 2, kSlovenian},
         // The language is still Slovenian when the wrong language is met.
-        WrongSettingCase{"Port17Language2", {{{"sLEFT", "17"}, {"sDOWN", "2"}}}, "NASTAVITVENA NAPAKA 2"},
-        WrongSettingCase{"Port17InCroatian", {{{"sLEFT", "17"}, {"sDOWN", "1"}}}, "INSTALACIJSKA GRESKA 2"},
-        WrongSettingCase{"PortNotANumber", {{{"sLEFT", "abc"}, {nullptr, nullptr}}}, "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4"},
-        WrongSettingCase{"PositionNotANumber", {{{"pX", "left"}, {nullptr, nullptr}}}, "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4"}),
+        WrongSettingCase{"Port17Language2", {{{"sLEFT", "17"}, {"sDOWN", "2"}}}, 2, kSlovenian},
+        WrongSettingCase{"Port17InCroatian", {{{"sLEFT", "17"}, {"sDOWN", "1"}}}, 2, kCroatian},
+        WrongSettingCase{"PortNotANumber", {{{"sLEFT", "abc"}, {nullptr, nullptr}}}, 4, kSlovenian},
+        WrongSettingCase{"PositionNotANumber", {{{"pX", "left"}, {nullptr, nullptr}}}, 4, kSlovenian}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SettingsTest, LastPortButtonAndPortOptions)
@@ -293,26 +295,26 @@ TEST_P(EditModeTest, PathWithDoubleQuoteIsRefused)
         (form.*c.entry)->click();
         EXPECT_EQ((form.*c.field)->text(), QStringLiteral("/data/in"));
         EXPECT_EQ(unscramble(stored(c.key)), QStringLiteral("/data/in"));
-        EXPECT_EQ(log().count(QStringLiteral("UPORABNISKA NAPAKA 43")), 1) << log().toStdString();
-        EXPECT_TRUE(log().contains(quotedPath));
+        EXPECT_EQ(logText().count(messageTitle(43)), 1) << logText().toStdString();
+        EXPECT_TRUE(logText().contains(quotedPath));
     }
     store({{c.key, unscramble(quotedPath).toUtf8().constData()}, {c.activeKey, "1"}});
     ProbeForm again;
     ASSERT_EQ(load(again), -1);
     EXPECT_EQ((again.*c.field)->text(), QString());
     EXPECT_FALSE((again.*c.active)->isEnabled());
-    EXPECT_EQ(log().count(QStringLiteral("UPORABNISKA NAPAKA 43")), 2);
+    EXPECT_EQ(logText().count(messageTitle(43)), 2);
 }
 
 TEST_F(SettingsTest, ProgramDirectoryWithDoubleQuoteEndsTheStart)
 {
-    const QString quotedHome = home + QStringLiteral("a\"b/");
-    qputenv("DALVEX_HOME", quotedHome.toLocal8Bit());
+    const QString quotedHome = programDir() + QStringLiteral("a\"b/");
+    setEnv("DALVEX_HOME", quotedHome.toStdString());
     ProbeForm form;
     EXPECT_EQ(load(form), 1);
     QFile file(quotedHome + QStringLiteral("LOG.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("UPORABNISKA NAPAKA 43")));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(messageTitle(43)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -387,18 +389,18 @@ TEST_F(SettingsTest, ArchiveNoticesAreSilentAtStartUpOnly)
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
     EXPECT_TRUE(form.options().archiveReceive);
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(logText().isEmpty());
 
     form.CheckArhivaIN->click();
     EXPECT_FALSE(form.options().archiveReceive);
     EXPECT_EQ(stored("sRZI"), QStringLiteral("0"));
-    EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 38\r\n")));
-    EXPECT_FALSE(log().contains(QStringLiteral("OPOZORILO 37")));
+    EXPECT_TRUE(logText().contains(logEntryHead(38)));
+    EXPECT_FALSE(logText().contains(messageTitle(37)));
 
     form.CheckArhivaIN->click();
     EXPECT_TRUE(form.options().archiveReceive);
     EXPECT_EQ(stored("sRZI"), QStringLiteral("1"));
-    EXPECT_TRUE(log().contains(QStringLiteral(" - OPOZORILO 37\r\n")));
+    EXPECT_TRUE(logText().contains(logEntryHead(37)));
 
     form.CheckArhivaOut->click();
     EXPECT_TRUE(form.options().archiveSend);
@@ -464,7 +466,7 @@ TEST_F(SettingsTest, LanguageMenuMarksCaptionsAndStore)
     EXPECT_EQ(stored("sDOWN"), QStringLiteral("1"));
     // The next message speaks Croatian.
     form.messages().IzpisNAPAK(32);
-    EXPECT_TRUE(log().contains(QStringLiteral(" - KORISNICKA GRESKA 32\r\n")));
+    EXPECT_TRUE(logText().contains(logEntryHead(32, kCroatian)));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // the transfer runs are recorded, not performed, and the end of the program
 // comes back as ProgramEnd.
 #include "form_fixture.h"
+#include "message_lookup.h"
 #include "headless.h"
 
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -20,7 +22,7 @@ struct CommandLineCase {
     const char *commandLine;
     int exitCode;           // -1: the program stays open
     const char *run;        // the run chosen, "" for none
-    const char *loggedTitle; // "" for no catalogue message
+    int message;            // the catalogue message logged, 0 for none
     const char *mask;       // lblIZPIS afterwards
     const char *listPath;   // relative to the program directory, "" for none
 };
@@ -35,15 +37,15 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
     EXPECT_EQ(load(form), c.exitCode);
     EXPECT_EQ(form.started.join(u','), QString::fromUtf8(c.run));
     EXPECT_EQ(form.lblIZPIS->text(), QString::fromUtf8(c.mask));
-    if (*c.loggedTitle) {
-        EXPECT_TRUE(log().contains(QStringLiteral(" - ") + QLatin1String(c.loggedTitle) + QStringLiteral("\r\n")))
-            << log().toStdString();
+    if (c.message != 0) {
+        EXPECT_TRUE(logText().contains(logEntryHead(c.message)))
+            << logText().toStdString();
     } else {
-        EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+        EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
     }
     if (*c.listPath) {
         EXPECT_TRUE(form.runState().listMode);
-        EXPECT_EQ(form.runState().listPath, home + QLatin1String(c.listPath));
+        EXPECT_EQ(form.runState().listPath, programDir() + QLatin1String(c.listPath));
     } else {
         EXPECT_FALSE(form.runState().listMode);
     }
@@ -53,20 +55,20 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{"Empty", "", -1, "", "", "0/0", ""},
-        CommandLineCase{"OnlyBlanks", "   ", -1, "", "", "0/0", ""},
-        CommandLineCase{"OneItem", "ZAL.VEN", 1, "", "UPORABNISKA NAPAKA 32", "- ", ""},
-        CommandLineCase{"FiveItems", "ZAL.VEN 0 1234 COM3 X", 1, "", "UPORABNISKA NAPAKA 14", "- ", ""},
-        CommandLineCase{"FourItems", "ZAL.VEN 0 1234 COM3", 0, "VEN", "", "0/0", "ZAL.VEN"},
-        CommandLineCase{"ReceiveLowerCase", "zal.not 0", 0, "NOT", "", "0/0", "ZAL.NOT"},
-        CommandLineCase{"Cycle", "DAN.KRG 0", 0, "KRG", "", "0/0", "DAN.KRG"},
-        CommandLineCase{"WakeUp", "A.WKP 0", 0, "WKP", "", "0/0", "A.WKP"},
-        CommandLineCase{"NoDotNeeded", "LISTVEN 0", 0, "VEN", "", "0/0", "LISTVEN"},
-        CommandLineCase{"UnknownTypeAfterMask", "ZAL.TXT 5", 1, "", "UPORABNISKA NAPAKA 15", "0/5", "ZAL.TXT"},
-        CommandLineCase{"MaskNotANumber", "ZAL.VEN X", 1, "", "SISTEMSKA NAPAKA-ZAGON PROGRAMA 4", "- ", ""},
-        CommandLineCase{"NegativeMask", "ZAL.VEN -5", 0, "VEN", "", "0/0", "ZAL.VEN"},
-        CommandLineCase{"MaskApplied", "ZAL.NOT 6", 0, "NOT", "", "0/6", "ZAL.NOT"},
-        CommandLineCase{"ThreeBlanks", "ZAL.VEN   0", 0, "VEN", "", "0/0", "ZAL.VEN"}),
+        CommandLineCase{"Empty", "", -1, "", 0, "0/0", ""},
+        CommandLineCase{"OnlyBlanks", "   ", -1, "", 0, "0/0", ""},
+        CommandLineCase{"OneItem", "ZAL.VEN", 1, "", 32, "- ", ""},
+        CommandLineCase{"FiveItems", "ZAL.VEN 0 1234 COM3 X", 1, "", 14, "- ", ""},
+        CommandLineCase{"FourItems", "ZAL.VEN 0 1234 COM3", 0, "VEN", 0, "0/0", "ZAL.VEN"},
+        CommandLineCase{"ReceiveLowerCase", "zal.not 0", 0, "NOT", 0, "0/0", "ZAL.NOT"},
+        CommandLineCase{"Cycle", "DAN.KRG 0", 0, "KRG", 0, "0/0", "DAN.KRG"},
+        CommandLineCase{"WakeUp", "A.WKP 0", 0, "WKP", 0, "0/0", "A.WKP"},
+        CommandLineCase{"NoDotNeeded", "LISTVEN 0", 0, "VEN", 0, "0/0", "LISTVEN"},
+        CommandLineCase{"UnknownTypeAfterMask", "ZAL.TXT 5", 1, "", 15, "0/5", "ZAL.TXT"},
+        CommandLineCase{"MaskNotANumber", "ZAL.VEN X", 1, "", 4, "- ", ""},
+        CommandLineCase{"NegativeMask", "ZAL.VEN -5", 0, "VEN", 0, "0/0", "ZAL.VEN"},
+        CommandLineCase{"MaskApplied", "ZAL.NOT 6", 0, "NOT", 0, "0/6", "ZAL.NOT"},
+        CommandLineCase{"ThreeBlanks", "ZAL.VEN   0", 0, "VEN", 0, "0/0", "ZAL.VEN"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FormTest, ItemsAreKeptForTheRunsAndItemZeroIsTheProgram)
@@ -100,7 +102,7 @@ TEST_F(FormTest, WakeUpRunUsesTheCycleFileOfTheSameName)
     form.commandLine = QStringLiteral("a.wkp 0");
     ASSERT_EQ(load(form), 0);
     EXPECT_TRUE(form.runState().wakeUp);
-    EXPECT_EQ(form.runState().wakeCyclePath, home + QStringLiteral("A.KRG"));
+    EXPECT_EQ(form.runState().wakeCyclePath, programDir() + QStringLiteral("A.KRG"));
 }
 
 TEST_F(FormTest, SecondCopyBeepsThreeTimesAndShowsNoWindow)
@@ -113,7 +115,7 @@ TEST_F(FormTest, SecondCopyBeepsThreeTimesAndShowsNoWindow)
     EXPECT_EQ(form.beeps, 3);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.started.isEmpty());
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(logText().isEmpty());
 }
 
 TEST_F(FormTest, SeveralCopiesAllowedBySetting)
@@ -127,26 +129,15 @@ TEST_F(FormTest, SeveralCopiesAllowedBySetting)
 }
 
 // The identity work files in the program directory, as a run leaves them.
-void writeIdentityFiles(const QString &home)
+void writeIdentityFiles(const QString &dir)
 {
     for (const char *name : {"ID.HAS", "id.dat"}) {
-        QFile file(home + QLatin1String(name));
+        QFile file(dir + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 }
 
 // Runs an exit path; the exit code when it ended the program, else -1.
-template <typename F>
-int exitCodeOf(F &&exit)
-{
-    try {
-        exit();
-    } catch (const ProgramEnd &end) {
-        return end.exitCode;
-    }
-    return -1;
-}
-
 struct ExitCase {
     const char *name;
     void (*exit)(ProbeForm &);
@@ -158,10 +149,10 @@ TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
 {
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    writeIdentityFiles(home);
-    EXPECT_EQ(exitCodeOf([&] { GetParam().exit(form); }), 0);
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
+    writeIdentityFiles(programDir());
+    EXPECT_EQ(command([&] { GetParam().exit(form); }), 0);
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("ID.HAS")));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("id.dat")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,9 +172,6 @@ struct UpdaterCase {
 };
 
 class UpdateEntryTest : public FormTest, public ::testing::WithParamInterface<UpdaterCase> {
-protected:
-    void TearDown() override { qputenv("PATH", m_path); }
-    QByteArray m_path = qgetenv("PATH");
 };
 
 TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
@@ -199,26 +187,26 @@ TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    qputenv("PATH", bin.path().toLocal8Bit());
+    setEnv("PATH", bin.path().toStdString());
 
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    writeIdentityFiles(home);
-    const int exitCode = exitCodeOf([&] { form.Update_Click(); });
+    writeIdentityFiles(programDir());
+    const int exitCode = command([&] { form.Update_Click(); });
     EXPECT_EQ(exitCode, c.exitCode);
-    EXPECT_EQ(QFile::exists(home + QStringLiteral("ID.HAS")), c.identityFilesKept);
-    EXPECT_EQ(QFile::exists(home + QStringLiteral("id.dat")), c.identityFilesKept);
+    EXPECT_EQ(QFile::exists(programDir() + QStringLiteral("ID.HAS")), c.identityFilesKept);
+    EXPECT_EQ(QFile::exists(programDir() + QStringLiteral("id.dat")), c.identityFilesKept);
     if (c.exitCode == -1) {
         EXPECT_TRUE(form.isVisible());
     }
-    const QString entries = log();
-    EXPECT_EQ(entries.contains(QStringLiteral(" - NASTAVITVENA NAPAKA 44\r\n")), c.message44) << entries.toStdString();
+    const QString entries = logText();
+    EXPECT_EQ(entries.contains(logEntryHead(44)), c.message44) << entries.toStdString();
     if (c.message44) {
         // The reason follows the line that announces it.
         const qsizetype at = entries.indexOf(QStringLiteral("zagnati:\r\n"));
         ASSERT_GE(at, 0);
         EXPECT_FALSE(entries.mid(at).section(QStringLiteral("\r\n"), 1, 1).trimmed().isEmpty());
-        EXPECT_TRUE(form.TextLog->toPlainText().contains(QStringLiteral("NASTAVITVENA NAPAKA 44")));
+        EXPECT_TRUE(form.TextLog->toPlainText().contains(messageTitle(44)));
     }
     if (c.installed) {
         // The updater runs on its own; it is not waited for by the program.
@@ -283,11 +271,11 @@ TEST(QtNoise, OnlyTheSessionlessWarningsAreDropped)
 
 TEST_F(FormTest, IdentityWorkFilesAreClearedAtStartUp)
 {
-    writeIdentityFiles(home);
+    writeIdentityFiles(programDir());
     ProbeForm form;
     ASSERT_EQ(load(form), -1);
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("ID.HAS")));
-    EXPECT_FALSE(QFile::exists(home + QStringLiteral("id.dat")));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("ID.HAS")));
+    EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("id.dat")));
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // IzpisNAPAK: the log entry, the flags, the box, and the 500000-byte rule.
+#include "message_lookup.h"
 #include "recording_sink.h"
+#include "scoped_env.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -17,12 +21,11 @@ using IzpisNAPAK = MessagesFixture;
 TEST_F(IzpisNAPAK, LogsThreeLinesBeepsAndShowsTheBox)
 {
     messages.IzpisNAPAK(3);
-    expectLog({QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n"
-                              "Za pravilno delovanje programa manjka datoteka Zumow32d\\.dll\r\n\r\n")});
+    expectLog({QRegularExpression::escape(logEntry(3))});
     EXPECT_TRUE(messages.errorFlag);
     EXPECT_EQ(sink.beeps, 1);
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+    EXPECT_EQ(sink.boxes[0].title, messageTitle(3));
     EXPECT_EQ(sink.boxes[0].icon, MessageIcon::Critical);
     EXPECT_TRUE(sink.textLog.isEmpty());
 }
@@ -33,19 +36,16 @@ TEST_F(IzpisNAPAK, AppendsToAnExistingLogAndShowsLinesWithNewlines)
     messages.language = 1;
     messages.IzpisNAPAK(2);
     EXPECT_TRUE(log().startsWith(QStringLiteral("earlier\r\n")));
-    EXPECT_TRUE(log().endsWith(QStringLiteral(" - INSTALACIJSKA GRESKA 2\r\nINI datoteka sadrzi nepravilan podatak\r\n"
-                                              "Za pravilan rad programa\r\nponovite instlaciju!\r\n\r\n")));
+    EXPECT_TRUE(log().endsWith(logEntry(2, {}, kCroatian))) << log().toStdString();
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text,
-              QStringLiteral("INI datoteka sadrzi nepravilan podatak\nZa pravilan rad programa\nponovite instlaciju!"));
+    EXPECT_EQ(sink.boxes[0].text, screenTextOf(2, {}, kCroatian));
 }
 
 TEST_F(IzpisNAPAK, Entry7IsTitled17)
 {
     messages.IzpisNAPAK(7);
-    EXPECT_EQ(messages.title, QStringLiteral("UPORABNISKA NAPAKA 17"));
-    expectLog({QStringLiteral(" - UPORABNISKA NAPAKA 17\r\nNapaka pri klicanju prenosa!\r\n"
-                              "Vrstica 'PARAMETRI' je prazna\\.\r\n\r\n")});
+    EXPECT_EQ(messages.title, messageTitle(7));
+    expectLog({QRegularExpression::escape(logEntry(7))});
 }
 
 TEST_F(IzpisNAPAK, LoggedOnlyEntryOpensNoBoxAndLeavesTheFlagClear)
@@ -54,8 +54,7 @@ TEST_F(IzpisNAPAK, LoggedOnlyEntryOpensNoBoxAndLeavesTheFlagClear)
     EXPECT_TRUE(sink.boxes.empty());
     EXPECT_FALSE(messages.suppressBoxes);
     EXPECT_EQ(sink.beeps, 1);
-    expectLog({QStringLiteral(" - UPORABNISKA NAPAKA-VNOS PODATKOV 20\r\nNapaka pri vnosu podatkov\r\n"
-                              "Polje za vnos ID stevilke je prazno!\r\n\r\n")});
+    expectLog({QRegularExpression::escape(logEntry(20))});
 }
 
 TEST_F(IzpisNAPAK, Entry38RestoresTheSuppressionFlagItFound)
@@ -67,8 +66,7 @@ TEST_F(IzpisNAPAK, Entry38RestoresTheSuppressionFlagItFound)
     messages.IzpisNAPAK(38);
     EXPECT_FALSE(messages.suppressBoxes);
     EXPECT_TRUE(sink.boxes.empty());
-    expectLog({QStringLiteral(" - OPOZORILO 38\r\nIzklop arhiviranja\r\n\r\n\r\n"),
-               QStringLiteral(" - OPOZORILO 38\r\nIzklop arhiviranja\r\n\r\n\r\n")});
+    expectLog({QRegularExpression::escape(logEntry(38)), QRegularExpression::escape(logEntry(38))});
 }
 
 TEST_F(IzpisNAPAK, SuppressedEntry6IsLoggedAndClearsTheFlag)
@@ -77,7 +75,7 @@ TEST_F(IzpisNAPAK, SuppressedEntry6IsLoggedAndClearsTheFlag)
     messages.IzpisNAPAK(6);
     EXPECT_TRUE(sink.boxes.empty());
     EXPECT_FALSE(messages.suppressBoxes);
-    expectLog({QStringLiteral(" - OPOZORILO 6\r\nPolje za vnos naziva datoteke je prazno!\r\n\r\n")});
+    expectLog({QRegularExpression::escape(logEntry(6))});
 
     messages.IzpisNAPAK(6);
     ASSERT_EQ(sink.boxes.size(), 1u);
@@ -94,8 +92,8 @@ TEST_F(IzpisNAPAK, UnassignedOrOutOfRangeNumberRepeatsThePreviousMessage)
         EXPECT_EQ(messages.text, text);
     }
     ASSERT_EQ(sink.boxes.size(), 4u);
-    EXPECT_EQ(sink.boxes[3].title, QStringLiteral("UPORABNISKA NAPAKA 14"));
-    EXPECT_EQ(log().count(QStringLiteral(" - UPORABNISKA NAPAKA 14\r\nNapaka pri zagonu programa!")), 4);
+    EXPECT_EQ(sink.boxes[3].title, messageTitle(14));
+    EXPECT_EQ(log().count(logEntry(14)), 4);
 }
 
 TEST_F(IzpisNAPAK, UnknownLanguageKeepsThePreviousTexts)
@@ -103,7 +101,7 @@ TEST_F(IzpisNAPAK, UnknownLanguageKeepsThePreviousTexts)
     messages.IzpisNAPAK(3);
     messages.language = 2;
     messages.IzpisNAPAK(21);
-    EXPECT_EQ(messages.title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+    EXPECT_EQ(messages.title, messageTitle(3));
 }
 
 TEST_F(IzpisNAPAK, Entry40KeepsTheTitleAndRecordsTheOptions)
@@ -120,7 +118,7 @@ TEST_F(IzpisNAPAK, ShownAlwaysOpensTheBoxWhileMessagesAreOnlyLogged)
     messages.suppressBoxes = true;
     messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("UPORABNISKA NAPAKA 33"));
+    EXPECT_EQ(sink.boxes[0].title, messageTitle(33));
     EXPECT_FALSE(messages.suppressBoxes);
 
     messages.suppressBoxes = true;
@@ -135,8 +133,7 @@ TEST_F(IzpisNAPAK, BatchModeWritesTheBoxToTextLog)
     messages.IzpisNAPAK(3);
     EXPECT_TRUE(sink.boxes.empty());
     ASSERT_EQ(sink.textLog.size(), 1);
-    EXPECT_EQ(sink.textLog[0],
-              QStringLiteral("NASTAVITVENA NAPAKA 3\nZa pravilno delovanje programa manjka datoteka Zumow32d.dll\n"));
+    EXPECT_EQ(sink.textLog[0], messageTitle(3) + u'\n' + screenTextOf(3) + u'\n');
 }
 
 // A batch run says on stderr why it stopped, one line per message, the
@@ -145,7 +142,6 @@ struct BatchMessageCase {
     const char *name;
     int number;
     int language;
-    const char *line; // after the time stamp
 };
 
 class BatchMessage : public MessagesFixture, public ::testing::WithParamInterface<BatchMessageCase> {};
@@ -161,21 +157,18 @@ TEST_P(BatchMessage, IsOneLineOnStderr)
     const QRegularExpression line(QStringLiteral("^Dalvex: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)\n$"));
     const QRegularExpressionMatch match = line.match(err);
     ASSERT_TRUE(match.hasMatch()) << err.toStdString();
-    EXPECT_EQ(match.captured(1), QString::fromUtf8(c.line));
+    // "message <number> <title>: <text>", the text on one line, runs of
+    // blanks and line ends as one blank.
+    const QString text = messageText(c.number, {}, c.language).simplified();
+    EXPECT_EQ(match.captured(1),
+              QStringLiteral("message %1 %2: %3").arg(c.number).arg(messageTitle(c.number, c.language), text));
 }
 
 const BatchMessageCase kBatchMessageCases[] = {
-    {"setup_fault_sl", 3, 0,
-     "message 3 NASTAVITVENA NAPAKA 3: Za pravilno delovanje programa manjka datoteka Zumow32d.dll"},
-    {"install_fault_hr", 2, 1,
-     "message 2 INSTALACIJSKA GRESKA 2: INI datoteka sadrzi nepravilan podatak Za pravilan rad programa "
-     "ponovite instlaciju!"},
-    {"wrong_list_type_names_every_type", 15, 0,
-     "message 15 UPORABNISKA NAPAKA 15: Napaka pri zagonu programa! Prvi parameter ukazne vrstice je lahko samo "
-     "datoteka tipa 'NOT', 'VEN', 'KRG' ali 'WKP' Preverite ukazno vrstico!"},
-    {"logged_only_entry", 20, 0,
-     "message 20 UPORABNISKA NAPAKA-VNOS PODATKOV 20: Napaka pri vnosu podatkov Polje za vnos ID stevilke je "
-     "prazno!"},
+    {"setup_fault_sl", 3, kSlovenian},
+    {"install_fault_hr", 2, kCroatian},
+    {"wrong_list_type_names_every_type", 15, kSlovenian},
+    {"logged_only_entry", 20, kSlovenian},
 };
 
 INSTANTIATE_TEST_SUITE_P(Numbers, BatchMessage, ::testing::ValuesIn(kBatchMessageCases),
@@ -191,9 +184,9 @@ TEST_F(IzpisNAPAK, InteractiveModeWritesNothingToStderr)
 TEST(MessagesBatch, TakenFromTheEnvironment)
 {
     RecordingSink sink;
-    qputenv("DALVEX_BATCH", "1");
+    std::optional<zumo::test::ScopedEnv> variable(std::in_place, "DALVEX_BATCH", "1");
     const Messages batch(sink);
-    qunsetenv("DALVEX_BATCH");
+    variable.emplace("DALVEX_BATCH", std::nullopt);
     const Messages interactive(sink);
     EXPECT_TRUE(batch.batchMode);
     EXPECT_FALSE(interactive.batchMode);
@@ -245,7 +238,7 @@ TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
     messages.IzpisNAPAK(3);
     EXPECT_EQ(called, tc.archiveCalled);
     EXPECT_EQ(QFileInfo::exists(logFile()), tc.logKept);
-    const QString entryEnd = QStringLiteral("Zumow32d.dll\r\n\r\n");
+    const QString entryEnd = logEntry(3);
     if (tc.logKept) {
         EXPECT_TRUE(log().startsWith(QString(tc.prefill, u'x')));
         EXPECT_TRUE(log().endsWith(entryEnd));
@@ -253,7 +246,7 @@ TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
         // The entry went into the archived copy; the next one starts a new log.
         EXPECT_TRUE(QString::fromUtf8(readAll(archived)).endsWith(entryEnd));
         messages.IzpisNAPAK(3);
-        expectLog({QStringLiteral(" - NASTAVITVENA NAPAKA 3\r\n[^\r]*\r\n\r\n")});
+        expectLog({QRegularExpression::escape(logEntry(3))});
     }
     EXPECT_EQ(sink.boxes.size(), tc.logKept ? 1u : 2u);
 }
@@ -297,7 +290,7 @@ TEST_P(NotALog, IsLeftAloneAndReported)
     messages.PrikazRETgreske(0, QStringLiteral("A.DAT"), QStringLiteral("/d/"));
 
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].title, QStringLiteral("NASTAVITVENA NAPAKA 3"));
+    EXPECT_EQ(sink.boxes[0].title, messageTitle(3));
     ASSERT_FALSE(sink.textLog.isEmpty());
     EXPECT_TRUE(sink.textLog[0].contains(QStringLiteral("cannot write"))) << sink.textLog[0].toStdString();
     EXPECT_EQ(sink.textLog.filter(QStringLiteral("cannot write")).size(), 1); // once, not per entry

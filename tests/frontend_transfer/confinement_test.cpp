@@ -3,6 +3,7 @@
 // adds field lengths and nothing else; lists that are FIFOs or hold a huge
 // line neither block nor swell the program.
 #include "bounded_read_probe.h"
+#include "message_lookup.h"
 #include "transfer_fixture.h"
 
 #include <sys/stat.h>
@@ -133,7 +134,7 @@ TEST_F(TransferTest, FileReceivedUnderTheTerminalsNameIsCopied)
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1) << log();
+    EXPECT_EQ(occurrences(log(), resultHeadingText(95)), 1) << log();
     EXPECT_EQ(readFile(home() / "KAM" / "ORDERS.DAT"), readFile(home() / "ORDERS.DAT"));
 }
 
@@ -178,7 +179,7 @@ TEST_P(FieldDefinition, GivesOnlyDigitsAndCommasToTheEngine)
         // transfer is tried.
         EXPECT_EQ(exitCode, 1);
         EXPECT_TRUE(form.runState().extraOptions.isEmpty());
-        EXPECT_NE(text.find("SISTEMSKA NAPAKA-PRENOS NA PC 13"), std::string::npos) << text;
+        EXPECT_NE(text.find(messageTitleText(13)), std::string::npos) << text;
         EXPECT_NE(text.find("digits and commas"), std::string::npos) << text;
         EXPECT_EQ(occurrences(text, "RET PRIKAZ"), 0);
     }
@@ -216,7 +217,7 @@ TEST_F(TransferTest, HugeListLineIsABadLineAndCostsLittleMemory)
     EXPECT_EQ(occurrences(text, "RET PRIKAZ"), 3) << text;
     // In order: A.DAT tried (no port here), the huge line refused, B.DAT tried.
     std::size_t at = 0;
-    for (const char *result : {"(75)", "Napacen parameter! (7)", "(75)"}) {
+    for (const std::string &result : {std::string("(75)"), resultHeadingText(7), std::string("(75)")}) {
         at = text.find(result, at);
         ASSERT_NE(at, std::string::npos) << result << "\n" << text;
         ++at;

@@ -2,6 +2,7 @@
 // "ZALOK.DAT", receive lists with the copy step after them, and the port
 // override of a "COM" item.
 #include "transfer_fixture.h"
+#include "message_lookup.h"
 
 #include <sys/stat.h>
 
@@ -32,7 +33,7 @@ TEST_F(SendList, TwoLinesDeliverBothFilesEmptyZalDatAndRecordOne)
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
     EXPECT_EQ(readFile(terminalDir() / "B.DAT"), "CCCCC\r\n");
     EXPECT_EQ(readFile(terminalDir() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
-    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 2);
+    EXPECT_EQ(occurrences(log(), resultHeadingText(0)), 2);
     EXPECT_EQ(readFile(home() / "ZAL.DAT"), "");
     EXPECT_EQ(readFile(home() / "B.DAT"), "CCCCC\r\n");
     EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "1\r\n");
@@ -53,7 +54,7 @@ TEST_F(SendList, FailedSendKeepsZalDatAndRecordsZero)
     writeFile(home() / "ZALOK.DAT", "1\r\n");
     TransferForm form; // port 1 names no device: every transfer fails
     EXPECT_EQ(load(form, QStringLiteral("zal.ven 0")), 1);
-    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 0);
+    EXPECT_EQ(occurrences(log(), resultHeadingText(0)), 0);
     EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), 2);
     EXPECT_EQ(readFile(home() / "ZAL.DAT"), "AAAAA\r\nBBBBB\r\n");
     EXPECT_EQ(readFile(home() / "ZALOK.DAT"), "0\r\n");
@@ -75,7 +76,7 @@ TEST_F(SendList, MissingListShowsMessage8AndEnds)
 {
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("NONE.VEN 0")), 1);
-    EXPECT_NE(log().find("UPORABNISKA NAPAKA 8"), std::string::npos);
+    EXPECT_NE(log().find(messageTitleText(8)), std::string::npos);
     EXPECT_NE(log().find("NONE.VEN"), std::string::npos);
 }
 
@@ -94,15 +95,15 @@ struct ControlLineCase {
     const char *commandLine;
     const char *file;
     std::string content;
-    const char *refusal;
+    std::string refusal;
 };
 void PrintTo(const ControlLineCase &c, std::ostream *os) { *os << c.name; }
 
 const ControlLineCase kControlLineCases[] = {
-    {"nul_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT\0;+F5\r\n"s, "Napacen parameter! (7)"},
-    {"escape_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT;+F5\x1b\r\n", "Napacen parameter! (7)"},
+    {"nul_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT\0;+F5\r\n"s, resultHeadingText(7)},
+    {"escape_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT;+F5\x1b\r\n", resultHeadingText(7)},
     {"nul_in_cycle_receive_line", "X.KRG 0", "X.KRG", "R;0;A.TXT\0;+F5\r\n"s,
-     "UPORABNISKA NAPAKA 33"},
+     messageTitleText(33)},
 };
 
 class ControlLine : public TransferTest, public ::testing::WithParamInterface<ControlLineCase> {};
@@ -117,7 +118,7 @@ TEST_P(ControlLine, IsRefusedAndNeverReachesTheEngine)
     EXPECT_EQ(load(form, QString::fromUtf8(c.commandLine)), 1);
     const std::string text = log();
     EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
-    EXPECT_EQ(text.find("Prenos uspesno koncan."), std::string::npos) << text;
+    EXPECT_EQ(text.find(resultHeadingText(0)), std::string::npos) << text;
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_FALSE(fs::exists(terminalDir() / "A.TXT"));
     EXPECT_EQ(sim.count("rx"), 0);
@@ -140,9 +141,9 @@ TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("in.not 0")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
-    EXPECT_EQ(occurrences(log(), "Prenos uspesno koncan."), 2);
+    EXPECT_EQ(occurrences(log(), resultHeadingText(0)), 2);
     EXPECT_EQ(readFile(home() / "POSTA" / "A.DAT"), readFile(home() / "A.DAT"));
-    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 1);
+    EXPECT_EQ(occurrences(log(), resultHeadingText(95)), 1);
     EXPECT_EQ(readFile(home() / "OK.DAT"), "OK\r\n");
 }
 
@@ -196,14 +197,14 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
 const CopyCase kCopyCases[] = {
     {"all_copied",
      "A.DAT\r\n b.dat \r\nKAM\r\n",
-     {"OPOZORILO 95", "OPOZORILO 95"},
+     {resultHeadingText(95), resultHeadingText(95)},
      "OK\r\n",
      false,
      {"KAM/A.DAT", "KAM/B.DAT"}},
-    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {"OPOZORILO 95", "OPOZORILO 97"}, "NE\r\n", false, {"KAM/A.DAT"}},
+    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {resultHeadingText(95), resultHeadingText(97)}, "NE\r\n", false, {"KAM/A.DAT"}},
     {"target_cannot_be_made",
      "A.DAT\r\nBLOCK/SUB\r\n",
-     {"KREIRANJE DIREKTORIJA 19", "UPORABNISKA NAPAKA 8", "OPOZORILO 96"},
+     {messageTitleText(19), messageTitleText(8), resultHeadingText(96)},
      "NE\r\n",
      true,
      {}},
@@ -212,30 +213,30 @@ const CopyCase kCopyCases[] = {
     // the terminal sent: reported like a missing file, nothing copied.
     {"parent_directory",
      "../tmp.NOT\r\nA.DAT\r\nKAM\r\n",
-     {"OPOZORILO 97", "OPOZORILO 95"},
+     {resultHeadingText(97), resultHeadingText(95)},
      "NE\r\n",
      false,
      {"KAM/A.DAT"},
      {"IN/KAM/tmp.NOT"}},
     {"backslash_parent_directory",
      "..\\tmp.NOT\r\nKAM\r\n",
-     {"OPOZORILO 97"},
+     {resultHeadingText(97)},
      "NE\r\n",
      false,
      {},
      {"IN/KAM/tmp.NOT"}},
-    {"slash_in_name", "./A.DAT\r\nKAM\r\n", {"OPOZORILO 97"}, "NE\r\n", false, {}, {"IN/KAM/A.DAT"}},
-    {"absolute_name", "/etc/hostname\r\nKAM\r\n", {"OPOZORILO 97"}, "NE\r\n", false, {}, {"IN/KAM/hostname"}},
+    {"slash_in_name", "./A.DAT\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {}, {"IN/KAM/A.DAT"}},
+    {"absolute_name", "/etc/hostname\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {}, {"IN/KAM/hostname"}},
     {"nul_in_name",
      "A.DAT\0ZZ\r\nKAM\r\n"s,
-     {"OPOZORILO 97"},
+     {resultHeadingText(97)},
      "NE\r\n",
      false,
      {},
      {"IN/KAM/A.DAT"}},
     {"control_character_in_name",
      "A.DAT\x01\r\nKAM\r\n",
-     {"OPOZORILO 97"},
+     {resultHeadingText(97)},
      "NE\r\n",
      false,
      {},
@@ -285,8 +286,8 @@ TEST_P(CopyStepTarget, IsLeftAloneAndReportedNotCopied)
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 1);
 
     const std::string text = log();
-    EXPECT_EQ(occurrences(text, "OPOZORILO 96"), 1) << text;
-    EXPECT_EQ(occurrences(text, "OPOZORILO 95"), 0);
+    EXPECT_EQ(occurrences(text, resultHeadingText(96)), 1) << text;
+    EXPECT_EQ(occurrences(text, resultHeadingText(95)), 0);
     EXPECT_EQ(readFile(home() / "OK.DAT"), "NE\r\n");
     EXPECT_EQ(readFile(victim), "victim\n");
     EXPECT_EQ(fs::symlink_status(target).type(), before.type());
@@ -331,7 +332,7 @@ TEST_F(TransferTest, CopyStepReadsAtMost500Lines)
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
     EXPECT_TRUE(fs::exists(home() / "IN" / "KAM" / "A.DAT"));
     EXPECT_FALSE(fs::exists(home() / "IN" / "IGNORED"));
-    EXPECT_EQ(occurrences(log(), "OPOZORILO 95"), 499);
+    EXPECT_EQ(occurrences(log(), resultHeadingText(95)), 499);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "norvisim_process.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QStringList>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zumo::test::ChildEnvironment;
+using zumo::test::ChildResult;
 using zumo::test::NorvisimProcess;
 using zumo::test::readFile;
+using zumo::test::runChild;
 using zumo::test::TempDir;
 using zumo::test::writeFile;
 
@@ -37,43 +39,35 @@ protected:
     // platform named, as under cron.
     int run(const QStringList &items, const QByteArray &input, const QString &port)
     {
-        QProcess dalvex;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DALVEX_HOME"), path("home") + QLatin1Char('/'));
+        ChildEnvironment env = ChildEnvironment::inherited();
+        env.set("DALVEX_HOME", home().string() + "/");
         if (batch)
-            env.insert(QStringLiteral("DALVEX_BATCH"), QStringLiteral("1"));
+            env.set("DALVEX_BATCH", "1");
         else
-            env.remove(QStringLiteral("DALVEX_BATCH"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+            env.unset("DALVEX_BATCH");
+        env.set("XDG_CONFIG_HOME", (m_root.path() / "config").string());
         if (runtimeDir)
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+            env.set("XDG_RUNTIME_DIR", (m_root.path() / "run").string());
         else
-            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env.unset("XDG_RUNTIME_DIR");
         // Qt's fallback runtime folder lies under TMPDIR: one of the test's own.
-        env.insert(QStringLiteral("TMPDIR"), path("run"));
+        env.set("TMPDIR", (m_root.path() / "run").string());
         if (headless) {
             for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-                env.remove(QString::fromLatin1(name));
+                env.unset(name);
         } else {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.set("QT_QPA_PLATFORM", "offscreen");
         }
-        env.insert(QStringLiteral("ZUMO_COM1"), port);
-        dalvex.setProcessEnvironment(env);
-        dalvex.start(QStringLiteral(DALVEX_PATH), items);
-        if (!dalvex.waitForStarted(10000))
-            return -2;
-        dalvex.write(input);
-        dalvex.closeWriteChannel();
-        const bool finished = dalvex.waitForFinished(30000);
-        if (!finished) {
-            dalvex.kill();
-            dalvex.waitForFinished(5000);
-        }
-        out = dalvex.readAllStandardOutput();
-        errors = dalvex.readAllStandardError();
-        if (!finished)
-            return -1;
-        return dalvex.exitStatus() == QProcess::NormalExit ? dalvex.exitCode() : -1;
+        env.set("ZUMO_COM1", port.toStdString());
+        std::vector<std::string> argv{DALVEX_PATH};
+        for (const QString &item : items)
+            argv.push_back(item.toStdString());
+        const ChildResult dalvex =
+            runChild({.argv = std::move(argv), .environment = std::move(env), .input = true}, std::chrono::seconds(30),
+                     input.toStdString());
+        out = QByteArray::fromStdString(dalvex.output);
+        errors = QByteArray::fromStdString(dalvex.errors);
+        return dalvex.exitCode;
     }
 
     bool headless = false;
@@ -211,22 +205,16 @@ TEST_F(DalvexRun, CrontabExampleOfTheDocsSendsItsList)
     command.replace(QRegularExpression(QStringLiteral(" Dalvex ")), QStringLiteral(" " DALVEX_PATH " "));
     ASSERT_TRUE(command.contains(QStringLiteral(DALVEX_PATH))) << command.toStdString();
 
-    QProcess shell;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), QString::fromStdString(cronHome.string()));
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    env.insert(QStringLiteral("TMPDIR"), path("run"));
-    shell.setProcessEnvironment(env);
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    ASSERT_TRUE(shell.waitForStarted(10000));
-    shell.closeWriteChannel();
-    if (!shell.waitForFinished(30000)) {
-        shell.kill();
-        shell.waitForFinished(5000);
-        FAIL() << "the crontab line did not end";
-    }
-    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const ChildResult shell = runChild({.argv = {"/bin/sh", "-c", command.toStdString()},
+                                        .environment = ChildEnvironment::none()
+                                                           .set("HOME", cronHome.string())
+                                                           .set("PATH", "/usr/bin:/bin")
+                                                           .set("XDG_CONFIG_HOME", path("config").toStdString())
+                                                           .set("TMPDIR", path("run").toStdString()),
+                                        .input = true},
+                                       std::chrono::seconds(30));
+    ASSERT_NE(shell.exitCode, -1) << "the crontab line did not end";
+    EXPECT_EQ(shell.exitCode, 0) << shell.errors;
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
     EXPECT_EQ(readFile(terminal() / "ONE.DAT"), "12345\r\n");
 }

@@ -1,6 +1,7 @@
 // Runs on the file named in the file-name field, the option string pieces
 // (port override, ".FLD" extra options) and MakePath.
 #include "engine_binding.h"
+#include "message_lookup.h"
 #include "option_string.h"
 #include "transfer_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(TransferTest, UploadOfADataFileTakesFieldLengthsFromItsFldFile)
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
     EXPECT_EQ(form.runState().extraOptions, QStringLiteral(" +F10,5,3"));
     EXPECT_NE(textLog(form).find("Parametri= +F10,5,3\n\n"), std::string::npos);
-    EXPECT_NE(log().find("Prenos uspesno koncan."), std::string::npos);
+    EXPECT_NE(log().find(resultHeadingText(0)), std::string::npos);
     EXPECT_EQ(readFile(home() / "X.DAT"), "AAAAAAAAAABBBBBCCC\r\n");
 }
 
@@ -48,7 +49,7 @@ struct EmptyFieldCase {
     bool upload;
     const char *fileName;
     const char *options;
-    const char *message;  // title in the log, or nullptr
+    std::string message;  // title in the log, or "" for none
     bool engineCalled;    // a result display follows
 };
 
@@ -64,26 +65,26 @@ TEST_P(EmptyField, MessageOrTransfer)
     form.TextFileName->setText(QString::fromUtf8(c.fileName));
     form.TextOptions->setText(QString::fromUtf8(c.options));
     EXPECT_EQ(command([&] { c.upload ? form.CommandUpload_Click() : form.CommandDownload_Click(); }), -1);
-    if (c.message) {
+    if (!c.message.empty()) {
         EXPECT_NE(log().find(c.message), std::string::npos);
     }
     EXPECT_EQ(occurrences(log(), "RET PRIKAZ"), c.engineCalled ? 1 : 0);
 }
 
 const EmptyFieldCase kEmptyFieldCases[] = {
-    {"send_no_file_name", false, "", "+F5", "OPOZORILO 6", false},
-    {"send_no_options", false, "A.DAT", "", "UPORABNISKA NAPAKA 17", false},
-    {"send_program_without_options", false, "P.PD3", "", nullptr, true},
-    {"send_fn3_without_options", false, "P.fn3", "", nullptr, true},
-    {"send_ex3_without_options", false, "P.EX3", "", nullptr, true},
-    {"send_pd4_is_a_data_file", false, "P.PD4", "", "UPORABNISKA NAPAKA 17", false},
-    {"send_with_options", false, "A.DAT", "+F5", nullptr, true},
-    {"receive_no_file_name", true, "", "", "OPOZORILO 10", false},
-    {"receive_no_options", true, "A.TXT", "", "UPORABNISKA NAPAKA 11", false},
-    {"receive_data_file_without_fld", true, "A.DAT", "", "UPORABNISKA NAPAKA 11", false},
-    {"receive_announced_name", true, "(file)", "", nullptr, true},
-    {"receive_ex3_without_options", true, "P.EX3", "", nullptr, true},
-    {"receive_pd4_is_a_data_file", true, "P.PD4", "", "UPORABNISKA NAPAKA 11", false},
+    {"send_no_file_name", false, "", "+F5", messageTitleText(6), false},
+    {"send_no_options", false, "A.DAT", "", messageTitleText(7), false},
+    {"send_program_without_options", false, "P.PD3", "", "", true},
+    {"send_fn3_without_options", false, "P.fn3", "", "", true},
+    {"send_ex3_without_options", false, "P.EX3", "", "", true},
+    {"send_pd4_is_a_data_file", false, "P.PD4", "", messageTitleText(7), false},
+    {"send_with_options", false, "A.DAT", "+F5", "", true},
+    {"receive_no_file_name", true, "", "", messageTitleText(10), false},
+    {"receive_no_options", true, "A.TXT", "", messageTitleText(11), false},
+    {"receive_data_file_without_fld", true, "A.DAT", "", messageTitleText(11), false},
+    {"receive_announced_name", true, "(file)", "", "", true},
+    {"receive_ex3_without_options", true, "P.EX3", "", "", true},
+    {"receive_pd4_is_a_data_file", true, "P.PD4", "", messageTitleText(11), false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, EmptyField, ::testing::ValuesIn(kEmptyFieldCases),
@@ -96,10 +97,10 @@ TEST_F(TransferTest, SendListNamedInTheFieldIsMissing)
     form.TextFileName->setText(QStringLiteral("NONE.VEN"));
     // The run ends; the program stays for the operator.
     EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
-    EXPECT_NE(log().find("UPORABNISKA NAPAKA 8"), std::string::npos);
+    EXPECT_NE(log().find(messageTitleText(8)), std::string::npos);
     form.TextFileName->setText(QStringLiteral("NONE.NOT"));
     EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
-    EXPECT_NE(log().find("UPORABNISKA NAPAKA 12"), std::string::npos);
+    EXPECT_NE(log().find(messageTitleText(12)), std::string::npos);
 }
 
 struct OverrideCase {
@@ -173,7 +174,7 @@ TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
     ASSERT_EQ(load(form), -1);
     const QString result = form.runs().MakePath(homeText() + QStringLiteral("FILE"), QStringLiteral("SUB"));
     EXPECT_EQ(result, homeText() + QStringLiteral("FILE/SUB/"));
-    EXPECT_NE(log().find("KREIRANJE DIREKTORIJA 19"), std::string::npos);
+    EXPECT_NE(log().find(messageTitleText(19)), std::string::npos);
 }
 
 struct NameBufferCase {

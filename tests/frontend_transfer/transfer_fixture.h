@@ -1,6 +1,6 @@
-// Set-up of the transfer-run tests (the sandbox is DalvexTest's): a main
-// window whose shutdown ends the test's call instead of the process, and the
-// terminal as norvisim on a pseudo-terminal named by ZUMO_COM<n>.
+// Set-up of the transfer-run tests (the sandbox and the window are
+// DalvexTest's): the terminal as norvisim on a pseudo-terminal named by
+// ZUMO_COM<n>.
 #pragma once
 
 #include "dalvex_test.h"
@@ -22,35 +22,32 @@
 
 namespace dalvex::test {
 
-class TransferForm : public FormMain {
-public:
-    TransferForm() { endProcess = [](int) {}; }
-    void beep() override { ++beeps; }
-    int beeps = 0;
-};
+using TransferForm = TestForm;
 
 class TransferTest : public DalvexTest {
 protected:
+    void SetUp() override
+    {
+        DalvexTest::SetUp();
+        pointPortOneNowhere();
+    }
     void TearDown() override
     {
         m_sim.reset(); // stopped before its link's directory goes
         DalvexTest::TearDown();
     }
 
-    QString homeText() const { return QString::fromStdString(home().string()) + QLatin1Char('/'); }
+    QString homeText() const { return programDir(); }
 
     // An own receiving directory `dir` under the program directory, as the
     // operator would set it (the store keeps it scrambled).
     void storeReceiveDirectory(const char *dir)
     {
-        QString text = QString::fromUtf8(dir);
-        const QString scrambled = Scrambler().Pretvorba(text, kSettingsScrambleKey, kSettingsScrambleKey,
+        QString typed = QString::fromUtf8(dir);
+        const QString scrambled = Scrambler().Pretvorba(typed, kSettingsScrambleKey, kSettingsScrambleKey,
                                                         kSettingsScrambleKey);
         store({{"sSA", "1"}});
-        QSettings settings(QString::fromStdString((root() / "config" / "Vevaravev AVE.ini").string()),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("ScreenPos/sSD"), scrambled);
-        settings.sync();
+        storeSetting(text(configDir()), "sSD", scrambled);
         fs::create_directories(home() / dir);
     }
 
@@ -76,19 +73,6 @@ protected:
         writeFile(sent, bytes);
         return startTerminal({"--send", sent.string(), "--fields", std::to_string(width), "--transfers",
                               std::to_string(transfers), "--timeout", "10"});
-    }
-
-    // Runs a command of a loaded window; the exit code when it ended the
-    // program, else -1.
-    template <typename F>
-    static int command(F &&run)
-    {
-        try {
-            run();
-        } catch (const ProgramEnd &end) {
-            return end.exitCode;
-        }
-        return -1;
     }
 
     static int occurrences(const std::string &text, const std::string &what)

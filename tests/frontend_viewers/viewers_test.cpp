@@ -1,5 +1,6 @@
 // The log viewer, the instructions and the about window.
 #include "viewers.h"
+#include "message_lookup.h"
 
 #include <zumo/version.h>
 
@@ -219,16 +220,15 @@ TEST(CentredOver, CentresOnTheOwnerAndStaysOnTheScreen)
         EXPECT_EQ(centredOverPosition(screen, c.owner, c.window), c.expected) << c.name;
 }
 
-// An error box is as wide as its text; its title ("UPORABNISKA NAPAKA 17")
-// must not be cut to "UPORABNI...".
+// An error box is as wide as its text; its title (message 7's, say) must
+// not be cut after a few letters.
 TEST(MessageBoxTitle, FitsTheBox)
 {
-    for (const char *title : {"UPORABNISKA NAPAKA 17", "SISTEMSKA GRESKA-KREIRANJE DIREKTORIJA 19"}) {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title), QStringLiteral("Napaka!"),
-                        QMessageBox::Ok);
-        const int titleWidth = box.fontMetrics().horizontalAdvance(QString::fromLatin1(title));
-        keepTitleWhole(box, QString::fromLatin1(title));
-        EXPECT_GT(box.sizeHint().width(), titleWidth) << title;
+    for (const QString &title : {test::messageTitle(7), test::messageTitle(19, test::kCroatian)}) {
+        QMessageBox box(QMessageBox::Critical, title, QStringLiteral("Napaka!"), QMessageBox::Ok);
+        const int titleWidth = box.fontMetrics().horizontalAdvance(title);
+        keepTitleWhole(box, title);
+        EXPECT_GT(box.sizeHint().width(), titleWidth) << title.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // The wake-up line over a pseudo-terminal: the test holds the master end and
 // plays the terminal; ZUMO_COM1 names the slave.
+#include "scoped_env.h"
 #include "wake_line.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -92,21 +94,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_master.valid());
-        m_saved = qgetenv("ZUMO_COM1");
-        m_hadSaved = qEnvironmentVariableIsSet("ZUMO_COM1");
-        qputenv("ZUMO_COM1", QByteArray::fromStdString(m_master.slave()));
+        mapPortOne(m_master.slave());
     }
-    void TearDown() override
+    void TearDown() override { m_portOne.reset(); }
+    // Points port 1 at `device` until the test ends.
+    void mapPortOne(const std::string &device)
     {
-        if (m_hadSaved)
-            qputenv("ZUMO_COM1", m_saved);
-        else
-            qunsetenv("ZUMO_COM1");
+        m_portOne.reset(); // the first mapping restores what was there before the test
+        m_portOne.emplace("ZUMO_COM1", device);
     }
 
     PtyMaster m_master;
-    QByteArray m_saved;
-    bool m_hadSaved = false;
+    std::optional<zumo::test::ScopedEnv> m_portOne;
 };
 
 TEST_F(WakeLineOverPty, WakeTextArrivesAtTheTerminal)
@@ -184,7 +183,7 @@ TEST_F(WakeLineOverPty, PortMapIsReadAtEveryOpen)
     WakeLine line;
     ASSERT_TRUE(line.open());
     line.close();
-    qputenv("ZUMO_COM1", QByteArray::fromStdString(other.slave()));
+    mapPortOne(other.slave());
     EXPECT_EQ(WakeLine::deviceName(), QString::fromStdString(other.slave()));
     ASSERT_TRUE(line.open());
     EXPECT_TRUE(line.write(QStringLiteral("WAKE")));
@@ -194,7 +193,7 @@ TEST_F(WakeLineOverPty, PortMapIsReadAtEveryOpen)
 
 TEST_F(WakeLineOverPty, MissingDeviceDoesNotOpen)
 {
-    qputenv("ZUMO_COM1", "/nonexistent/ttyZUMO");
+    mapPortOne("/nonexistent/ttyZUMO");
     WakeLine line;
     EXPECT_FALSE(line.open());
     EXPECT_FALSE(line.isOpen());
@@ -203,16 +202,12 @@ TEST_F(WakeLineOverPty, MissingDeviceDoesNotOpen)
 
 TEST(WakeLineDevice, DefaultsToTheFirstSerialPort)
 {
-    const QByteArray saved = qgetenv("ZUMO_COM1");
-    const bool had = qEnvironmentVariableIsSet("ZUMO_COM1");
-    qunsetenv("ZUMO_COM1");
+    {
+        const zumo::test::ScopedEnv unset("ZUMO_COM1", std::nullopt);
+        EXPECT_EQ(WakeLine::deviceName(), QStringLiteral("/dev/ttyS0"));
+    }
+    const zumo::test::ScopedEnv empty("ZUMO_COM1", "");
     EXPECT_EQ(WakeLine::deviceName(), QStringLiteral("/dev/ttyS0"));
-    qputenv("ZUMO_COM1", "");
-    EXPECT_EQ(WakeLine::deviceName(), QStringLiteral("/dev/ttyS0"));
-    if (had)
-        qputenv("ZUMO_COM1", saved);
-    else
-        qunsetenv("ZUMO_COM1");
 }
 
 } // namespace

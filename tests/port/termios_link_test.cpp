@@ -4,6 +4,7 @@
 #include "speed_termios2.h"
 #include "termios_link.h"
 #include "result.h"
+#include "scoped_env.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <numeric>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -32,6 +34,7 @@ void PrintTo(const Row &row, std::ostream *os) {
 using namespace zumo;
 using namespace std::chrono_literals;
 using port::TermiosLink;
+using zumo::test::ScopedEnv;
 using Bytes = std::vector<std::uint8_t>;
 
 // Any wait for the far end ends here: a lost byte fails, it does not hang.
@@ -119,8 +122,8 @@ class PtyLink : public ::testing::Test {
 protected:
     static constexpr unsigned kPort = 5;
 
-    void SetUp() override { ::setenv(comVariable(kPort).c_str(), pty.slave().c_str(), 1); }
-    void TearDown() override { ::unsetenv(comVariable(kPort).c_str()); }
+    void SetUp() override { m_port.emplace(comVariable(kPort), pty.slave()); }
+    void TearDown() override { m_port.reset(); }
 
     engine::TransferSettings settings(std::uint32_t baud = 9600) const {
         engine::TransferSettings s;
@@ -155,6 +158,7 @@ protected:
     }
 
     Pty pty;
+    std::optional<zumo::test::ScopedEnv> m_port; // maps the port to the pty
 };
 
 // --- device names --------------------------------------------------------
@@ -171,12 +175,8 @@ class DevicePath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(DevicePath, ComesFromTheEnvironmentElseTtyS) {
     const PathCase &c = GetParam();
     const std::string variable = comVariable(c.port);
-    if (c.variable)
-        ::setenv(variable.c_str(), c.variable, 1);
-    else
-        ::unsetenv(variable.c_str());
+    const ScopedEnv mapping(variable, c.variable ? std::optional<std::string>(c.variable) : std::nullopt);
     EXPECT_EQ(port::devicePathForPort(c.port), c.expected);
-    ::unsetenv(variable.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,12 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PathCase> &row) { return std::string(row.param.name); });
 
 TEST(DevicePathChanges, VariableIsReadAtEveryCall) {
-    ::setenv("ZUMO_COM9", "/dev/first", 1);
-    EXPECT_EQ(port::devicePathForPort(9), "/dev/first");
-    ::setenv("ZUMO_COM9", "/dev/second", 1);
-    EXPECT_EQ(port::devicePathForPort(9), "/dev/second");
-    ::unsetenv("ZUMO_COM9");
-    EXPECT_EQ(port::devicePathForPort(9), "/dev/ttyS8");
+    {
+        const ScopedEnv first("ZUMO_COM9", "/dev/first");
+        EXPECT_EQ(port::devicePathForPort(9), "/dev/first");
+        const ScopedEnv second("ZUMO_COM9", "/dev/second");
+        EXPECT_EQ(port::devicePathForPort(9), "/dev/second");
+        const ScopedEnv unset("ZUMO_COM9", std::nullopt);
+        EXPECT_EQ(port::devicePathForPort(9), "/dev/ttyS8");
+    }
 }
 
 // --- opening -------------------------------------------------------------
@@ -255,7 +257,7 @@ TEST_F(PtyLink, ClosingClearsTheExclusiveFlag) {
 }
 
 TEST(OpenPort, PortZeroIsRefused) {
-    ::setenv("ZUMO_COM0", "/dev/null", 1);
+    const ScopedEnv mapping("ZUMO_COM0", "/dev/null");
     engine::TransferSettings s;
     s.portNumber = 0;
     std::unique_ptr<TermiosLink> link;
@@ -263,7 +265,6 @@ TEST(OpenPort, PortZeroIsRefused) {
     EXPECT_EQ(port::openPort(s, link, &err), engine::Er_COMOPEN);
     EXPECT_EQ(err, 0) << "no device was tried";
     EXPECT_EQ(link, nullptr);
-    ::unsetenv("ZUMO_COM0");
 }
 
 struct RefusedDeviceCase {
@@ -275,7 +276,7 @@ struct RefusedDeviceCase {
 class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> {};
 
 TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
-    ::setenv("ZUMO_COM6", GetParam().path, 1);
+    const ScopedEnv mapping("ZUMO_COM6", GetParam().path);
     engine::TransferSettings s;
     s.portNumber = 6;
     const std::size_t before = openDescriptors();
@@ -285,7 +286,6 @@ TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
     EXPECT_EQ(err, GetParam().err);
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(openDescriptors(), before);
-    ::unsetenv("ZUMO_COM6");
 }
 
 INSTANTIATE_TEST_SUITE_P(

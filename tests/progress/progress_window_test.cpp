@@ -30,13 +30,13 @@ engine::TransferSettings withKind(unsigned kind)
     return s;
 }
 
-// The progress windows that are up: the dialogs made from a template.
+// The progress windows that are up: the dialogs with an Abort button.
 QList<QDialog *> progressWindows()
 {
     QList<QDialog *> found;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *dialog = qobject_cast<QDialog *>(w);
-        if (dialog != nullptr && dialog->property("templateId").isValid())
+        if (dialog != nullptr && dialog->findChild<QPushButton *>(QStringLiteral("abort")) != nullptr)
             found.append(dialog);
     }
     return found;
@@ -73,15 +73,15 @@ struct CaptionCase {
     const char *name;
     unsigned kind;
     bool receive;
-    int templateId;
+    bool bar; // the bar window, else the counter window
     const char *caption;
 };
 
 const CaptionCase kCaptionCases[] = {
-    {"counter_sending", 1, false, 101, "Pr. na  TERMIN."},
-    {"counter_receiving", 1, true, 101, "Pr. na  PC       "},
-    {"bar_sending", 2, false, 102, "Pr. na  TERMIN."},
-    {"bar_receiving", 2, true, 102, "Pr. na  PC       "},
+    {"counter_sending", 1, false, false, "Pr. na  TERMIN."},
+    {"counter_receiving", 1, true, false, "Pr. na  PC       "},
+    {"bar_sending", 2, false, true, "Pr. na  TERMIN."},
+    {"bar_receiving", 2, true, true, "Pr. na  PC       "},
 };
 
 void PrintTo(const CaptionCase &row, std::ostream *os)
@@ -102,13 +102,15 @@ TEST_P(Caption, ShownAtOnceAndCaptionedForTheDirection)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
-    EXPECT_EQ(dialog->property("templateId").toInt(), c.templateId);
+    // One window kind shows the bar, the other the counter; never both.
+    EXPECT_EQ(dialog->findChild<BarControl *>(QStringLiteral("bar")) != nullptr, c.bar);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("counter")) != nullptr, !c.bar);
     EXPECT_EQ(dialog->windowTitle().toStdString(), c.caption);
     auto *abort = control<QPushButton>(dialog, "abort");
     ASSERT_NE(abort, nullptr);
     EXPECT_EQ(abort->text(), "Abort");
-    EXPECT_EQ(abort->property("controlId").toInt(), 2);
-    EXPECT_EQ(control<QLabel>(dialog, "fileName")->property("controlId").toInt(), 1030);
+    EXPECT_TRUE(abort->isVisible());
+    EXPECT_NE(control<QLabel>(dialog, "fileName"), nullptr);
 
     view.reset();
     EXPECT_TRUE(progressWindows().isEmpty());
@@ -124,7 +126,6 @@ TEST_F(Window, CounterShowsTheKeptValues)
     ASSERT_NE(dialog, nullptr);
     QLabel *counter = control<QLabel>(dialog, "counter");
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->property("controlId").toInt(), 1029);
     EXPECT_EQ(counter->text(), "00000 / 00000");
 
     view->updateProgress(12, 100);
@@ -366,7 +367,6 @@ TEST_P(BarPaint, DoneDarkBlueRestWhite)
     ASSERT_NE(dialog, nullptr);
     auto *bar = dialog->findChild<BarControl *>(QStringLiteral("bar"));
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->property("controlId").toInt(), 1003);
     view->updateProgress(c.current, c.total);
 
     const QImage image = bar->grab().toImage();

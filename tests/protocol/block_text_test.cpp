@@ -152,7 +152,7 @@ TEST(TextCount, AbortSeenWhileCountingGivesMinusOne)
 {
     MachineFixture fx;
     fx.settings.recordLength = 1;
-    fx.view.onPump = [&] { fx.abortCode = 90; };
+    fx.view.onPump = [&](unsigned) { fx.abortCode = 90; };
     auto file = memoryFile("A\r\nB\r\n");
     auto ctx = fx.context();
     SendFile send(ctx, file.get());

@@ -11,8 +11,6 @@ namespace {
 
 using namespace zumo::protocol;
 
-std::vector<std::uint8_t> bytesOf(const std::string &s) { return {s.begin(), s.end()}; }
-
 TEST(Crc16, CheckValueOfTheNineDigits)
 {
     EXPECT_EQ(crc16(bytesOf("123456789")), 0xBB3D);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "memory_link.h"
+#include "recording_view.h"
+#include "wire_blocks.h"
 #include "crc16.h"
 #include "frame.h"
 #include "run_context.h"
@@ -30,22 +32,6 @@ struct FakeClock {
     double seconds() const { return std::chrono::duration<double>(now.time_since_epoch()).count(); }
 };
 
-class RecordingView final : public progress::ProgressView {
-public:
-    void updateProgress(unsigned current, long total) override { updates.emplace_back(current, total); }
-    void showFileName(std::string_view name) override { fileName = name; }
-    void pump() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump();
-    }
-    std::vector<std::pair<unsigned, long>> updates;
-    std::string fileName;
-    int pumps = 0;
-    std::function<void()> onPump;
-};
-
 struct MachineFixture {
     MachineFixture() : timer(clock.source()) { timer.start(); }
 
@@ -64,12 +50,6 @@ struct MachineFixture {
     char result[100] = "untouched";
     std::uint64_t freeSpace = 1ULL << 40;
 };
-
-inline std::vector<std::uint8_t> control(std::uint8_t code, protocol::TerminalId id)
-{
-    const auto m = protocol::controlMessage(code, id);
-    return {m.begin(), m.end()};
-}
 
 // What the PC wrote, one entry per write, decoded for assertions.
 struct Written {

@@ -64,7 +64,7 @@ TEST_F(ReceiveTest, FileWordTakesTheTerminalsName)
 
     EXPECT_EQ(run(), engine::Er_NOERROR);
     EXPECT_STREQ(resultBuffer, "STOCK.DAT");
-    EXPECT_EQ(view.shown, "STOCK.DAT");
+    EXPECT_EQ(view.fileName, "STOCK.DAT");
     EXPECT_EQ(readAll(dir / "STOCK.DAT"), "abc\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"STOCK.DAT", "STOCK.FLD"}));
 }

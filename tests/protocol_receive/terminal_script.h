@@ -1,5 +1,6 @@
-// The terminal's side of a receive for the tests: block builders and a
-// fixture that runs receiveFile() against a MemoryLink in a fresh directory.
+// The terminal's side of a receive for the tests: blocks under the PC's
+// terminal id, and a fixture that runs receiveFile() against a MemoryLink in
+// a fresh directory.
 //
 // The terminal answers by script: `first` is queued before the run, and
 // after the PC's n-th write the n-th entry of `replies` is queued (an empty
@@ -9,11 +10,12 @@
 #pragma once
 
 #include "memory_link.h"
-#include "progress_view.h"
+#include "recording_view.h"
 #include "frame.h"
 #include "receive_machine.h"
 #include "run_context.h"
 #include "settings.h"
+#include "wire_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -34,73 +36,22 @@
 namespace zumo::test {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 using protocol::TerminalId;
 
 inline constexpr TerminalId kPcId{0x12, 0x34};
 inline constexpr TerminalId kOtherId{0x55, 0x66};
 
-inline Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-inline Bytes control(std::uint8_t code, TerminalId id = kPcId) { return {protocol::DLE, code, id[0], id[1]}; }
-
-// Wire image of a block: DLE, opener, id, body, then ETX and the CRC.
-inline Bytes wireBlock(std::uint8_t opener, const Bytes &body, TerminalId id = kPcId)
-{
-    Bytes text{protocol::DLE, opener, id[0], id[1]};
-    text.insert(text.end(), body.begin(), body.end());
-    text.resize(text.size() + 3);
-    const std::size_t n = protocol::sealBlock(text, text.size() - 3);
-    Bytes wire(2 * n);
-    wire.resize(protocol::frameBlock(std::span<const std::uint8_t>(text.data(), n), wire));
-    return wire;
-}
-
-// Header body: the 12-character name field as given, then the record count,
-// field count and field lengths (data files) as digits.
-inline Bytes headerBody(const std::string &nameField, const std::string &numbers)
-{
-    return bytesOf(nameField + numbers);
-}
+inline Bytes control(std::uint8_t code) { return control(code, kPcId); }
 
 inline Bytes header(const std::string &nameField, const std::string &numbers, TerminalId id = kPcId)
 {
-    return wireBlock(protocol::SOH, headerBody(nameField, numbers), id);
+    return wireBlock(protocol::SOH, bytesOf(nameField + numbers), id);
 }
 
 inline Bytes dataBlock(unsigned serial, const Bytes &record, TerminalId id = kPcId)
 {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%05u", serial);
-    Bytes body = bytesOf(digits);
-    body.insert(body.end(), record.begin(), record.end());
-    return wireBlock(protocol::STX, body, id);
+    return wireBlock(protocol::STX, concat({bytesOf(dataBody(serial, "")), record}), id);
 }
-
-inline Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const auto &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-class RecordingView final : public progress::ProgressView {
-public:
-    void updateProgress(unsigned current, long total) override { updates.emplace_back(current, total); }
-    void showFileName(std::string_view name) override { shown = name; }
-    void pump() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump(pumps);
-    }
-
-    std::vector<std::pair<unsigned, long>> updates;
-    std::string shown;
-    unsigned pumps = 0;
-    std::function<void(unsigned)> onPump;
-};
 
 inline std::string readAll(const fs::path &path)
 {

@@ -8,14 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
-
 namespace zumo::test {
 namespace {
 
@@ -383,30 +375,8 @@ int runToExit(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv{NORVISIM_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargv;
-    for (std::string &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, NORVISIM_PATH, &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -2;
-    const Clock::time_point deadline = Clock::now() + 5s;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        poll(nullptr, 0, 20); // a usage error ends at once; this rarely loops
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runChild({.argv = std::move(argv), .out = ChildStream::Discard, .err = ChildStream::Discard}, 5s)
+        .exitCode;
 }
 
 struct ChatterCase {

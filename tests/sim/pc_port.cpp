@@ -1,7 +1,6 @@
 #include "pc_port.h"
 
 #include "frame.h"
-#include "number_field.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,40 +108,6 @@ std::optional<WireBlock> PcPort::readBlock(std::chrono::milliseconds timeout)
             return block;
         }
     }
-}
-
-Bytes control(std::uint8_t code, std::uint16_t id)
-{
-    return {DLE, code, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF)};
-}
-
-Bytes wireBlock(std::uint8_t kind, std::uint16_t id, const std::string &body, bool badCrc)
-{
-    Bytes text{DLE, kind, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF)};
-    text.insert(text.end(), body.begin(), body.end());
-    text.resize(text.size() + 3);
-    sealBlock(text, text.size() - 3);
-    if (badCrc)
-        text.back() ^= 0x01;
-    Bytes wire(text.size() * 2);
-    wire.resize(frameBlock(text, wire));
-    return wire;
-}
-
-std::string headerBody(const std::string &name, int records, const std::string &fields)
-{
-    std::string body = name;
-    body.resize(12, ' ');
-    std::string count(5, '0');
-    writeNumber(reinterpret_cast<std::uint8_t *>(count.data()), 5, records);
-    return body + count + fields;
-}
-
-std::string dataBody(int serial, const std::string &record)
-{
-    std::string number(5, '0');
-    writeNumber(reinterpret_cast<std::uint8_t *>(number.data()), 5, serial);
-    return number + record;
 }
 
 } // namespace zumo::test

@@ -2,6 +2,8 @@
 // blocks in, every read bounded by a deadline.
 #pragma once
 
+#include "wire_blocks.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -11,8 +13,6 @@
 #include <vector>
 
 namespace zumo::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct WireBlock {
     std::uint8_t kind = 0; // SOH or STX
@@ -38,11 +38,5 @@ private:
     int m_fd = -1;
     std::deque<std::uint8_t> m_pending;
 };
-
-Bytes control(std::uint8_t code, std::uint16_t id);
-// The wire image of a block with the given body (between the ID and ETX).
-Bytes wireBlock(std::uint8_t kind, std::uint16_t id, const std::string &body, bool badCrc = false);
-std::string headerBody(const std::string &name, int records, const std::string &fields);
-std::string dataBody(int serial, const std::string &record);
 
 } // namespace zumo::test

@@ -1,18 +1,19 @@
-// Test helpers around the terminal simulator.
-//
-//   NorvisimProcess  starts norvisim on a new pty link in a work directory,
-//                    waits for its "ready" line, and never leaves it behind
-//   TempDir          a fresh directory, removed with everything in it
-//   ScopedEnv        sets an environment variable for one scope
-//   readFile/writeFile  whole files as byte strings
+// NorvisimProcess: the terminal simulator as a child process. Starts norvisim
+// on a new pty link in a work directory, waits for its "ready" line, and
+// never leaves it behind. Includes the general helpers most of its users
+// need with it (TempDir, ScopedEnv, readFile/writeFile).
 #pragma once
+
+#include "child_process.h"
+#include "file_bytes.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace zumo::test {
@@ -56,43 +57,9 @@ public:
     bool waitForTrace(std::string_view tracePrefix, std::chrono::milliseconds timeout) const;
 
 private:
-    void drain(int waitMs);
-    void reap(int status);
-
-    pid_t m_pid = -1;
-    int m_pidFd = -1;
-    int m_out = -1;
-    std::optional<int> m_exit;
-    std::string m_output;
     std::filesystem::path m_linkPath;
     std::filesystem::path m_tracePath;
+    std::unique_ptr<ChildProcess> m_child;
 };
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, const std::string &value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
-std::string readFile(const std::filesystem::path &path);
-void writeFile(const std::filesystem::path &path, std::string_view bytes);
 
 } // namespace zumo::test

@@ -13,13 +13,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <map>
-#include <poll.h>
+#include <sstream>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,22 +28,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNobody = 65534;
-
 struct Outcome {
     int status = -1; // exit status, -1 when it did not exit by itself in time
     std::string out;
     std::string err;
 };
 
-// The environment without any ZUMO_ variable, plus `extra` ("NAME=value").
-std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
+// This process's environment without any ZUMO_ variable, plus `extra`
+// ("NAME=value").
+ChildEnvironment environmentWith(const std::vector<std::string> &extra)
 {
-    std::vector<std::string> env;
+    ChildEnvironment env = ChildEnvironment::inherited();
     for (char **e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "ZUMO_", 5) != 0)
-            env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
+        if (std::strncmp(*e, "ZUMO_", 5) == 0)
+            env.unset(std::string(*e, std::strcspn(*e, "=")));
+    for (const std::string &entry : extra) {
+        const std::size_t equals = entry.find('=');
+        env.set(entry.substr(0, equals), entry.substr(equals + 1));
+    }
     return env;
 }
 
@@ -53,50 +53,12 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
 Outcome runZumow(const fs::path &dir, const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
                  bool asNobody = false)
 {
-    const fs::path outPath = dir / "zumow.stdout";
-    const fs::path errPath = dir / "zumow.stderr";
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<std::string> argStore{ZUMOW_PATH};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore = environmentWith(extraEnv);
-    std::vector<char *> envp;
-    for (std::string &e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    Outcome outcome;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(125);
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    ::close(err);
-    if (pid < 0)
-        return outcome;
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    pollfd p{pidFd, POLLIN, 0};
-    if (pidFd < 0 || ::poll(&p, 1, 30000) != 1)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (pidFd >= 0)
-        ::close(pidFd);
-    outcome.status = WIFEXITED(status) && p.revents != 0 ? WEXITSTATUS(status) : -1;
-    outcome.out = readFile(outPath);
-    outcome.err = readFile(errPath);
-    return outcome;
+    std::vector<std::string> argv{ZUMOW_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildResult run = runChild(
+        {.argv = std::move(argv), .environment = environmentWith(extraEnv), .workDir = dir, .asNobody = asNobody},
+        std::chrono::seconds(30));
+    return {run.exitCode, run.output, run.errors};
 }
 
 class ZumowProgram : public testing::Test {
@@ -312,25 +274,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZumowTrace, testing::ValuesIn(kTraceCases),
 // re-encoded by that reader (strings as ASCII JSON), in the order written.
 std::vector<std::pair<std::string, std::string>> parsedJson(const fs::path &file)
 {
-    const std::string command = "python3 -c 'import json, sys\n"
-                                "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
-                                "for k, v in d.items(): print(k + \"\\t\" + json.dumps(v))' \"" +
-                                file.string() + "\"";
+    const ChildResult reader = runChild({.argv = {"/usr/bin/env", "python3", "-c",
+                                                  "import json, sys\n"
+                                                  "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+                                                  "for k, v in d.items(): print(k + \"\\t\" + json.dumps(v))",
+                                                  file.string()},
+                                         .err = ChildStream::Discard},
+                                        std::chrono::seconds(30));
     std::vector<std::pair<std::string, std::string>> fields;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return fields;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        const auto tab = text.find('\t');
+    if (reader.exitCode != 0)
+        return fields; // not JSON
+    std::istringstream lines(reader.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
         if (tab != std::string::npos)
-            fields.emplace_back(text.substr(0, tab), text.substr(tab + 1));
+            fields.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
-    if (::pclose(pipe) != 0)
-        fields.clear(); // not JSON
     return fields;
 }
 
@@ -354,7 +313,11 @@ std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::st
 
 bool havePython()
 {
-    return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
+    return runChild({.argv = {"/usr/bin/env", "python3", "-c", "import json"},
+                     .out = ChildStream::Discard,
+                     .err = ChildStream::Discard},
+                    std::chrono::seconds(30))
+               .exitCode == 0;
 }
 
 struct JsonRunCase {

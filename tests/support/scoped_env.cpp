@@ -1,0 +1,29 @@
+#include "scoped_env.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace zumo::test {
+
+namespace {
+
+void putEnv(const std::string &name, const std::optional<std::string> &value)
+{
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
+} // namespace
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string> &value) : m_name(std::move(name))
+{
+    if (const char *old = std::getenv(m_name.c_str()))
+        m_old = old;
+    putEnv(m_name, value);
+}
+
+ScopedEnv::~ScopedEnv() { putEnv(m_name, m_old); }
+
+} // namespace zumo::test
