@@ -69,7 +69,7 @@ void writeFile(const fs::path &path, std::string_view bytes)
 constexpr std::string_view kDataFile = "ABCDE123\r\nFGHIJ456\r\n";
 
 // Serves the input once; what the machine writes is dropped.
-class InputLink final : public port::Link {
+class InputLink final : public core::Link {
 public:
     InputLink(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
 
@@ -89,7 +89,7 @@ private:
 
 // Plays the user: once the input is used up, a run without a time-out
 // (+L0 waits for ever) is aborted after a while, as a person would.
-class QuietView final : public progress::ProgressView {
+class QuietView final : public core::ProgressView {
 public:
     QuietView(const InputLink &link, std::atomic<std::uint8_t> &abortCode) : m_link(link), m_abort(abortCode) {}
     void updateProgress(unsigned, long) override {}
@@ -113,9 +113,9 @@ int fuzzOptionString(const std::uint8_t *data, std::size_t size)
     const fs::path &dir = scratch().fresh();
     writeFile(dir / "DATA.TXT", kDataFile);
     writeFile(dir / "DATA.FLD", "file DATA.TXT\r\nfields 5 3\r\n");
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     const std::string_view options(reinterpret_cast<const char *>(data), size);
-    int code = engine::parseOptionString(options, settings);
+    int code = core::parseOptionString(options, settings);
     if (code != 0 || settings.receive)
         return code;
     // Whatever file the input named, the checks read only the fixed one.
@@ -126,7 +126,7 @@ int fuzzOptionString(const std::uint8_t *data, std::size_t size)
         settings.extension = ".TXT";
     if (!fs::exists(dir / (settings.name + settings.extension)))
         writeFile(dir / (settings.name + settings.extension), kDataFile);
-    return engine::checkBeforeSending(settings);
+    return core::checkBeforeSending(settings);
 }
 
 int fuzzFieldDefinitions(const std::uint8_t *data, std::size_t size)
@@ -134,11 +134,11 @@ int fuzzFieldDefinitions(const std::uint8_t *data, std::size_t size)
     const fs::path &dir = scratch().fresh();
     writeFile(dir / "DATA.TXT", kDataFile);
     writeFile(dir / "DATA.FLD", std::string_view(reinterpret_cast<const char *>(data), size));
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     settings.directory = dir.string() + "/";
     settings.name = "DATA";
     settings.extension = ".TXT";
-    return engine::readFieldDefinitions(settings);
+    return core::readFieldDefinitions(settings);
 }
 
 int fuzzReceive(const std::uint8_t *data, std::size_t size)
@@ -150,7 +150,7 @@ int fuzzReceive(const std::uint8_t *data, std::size_t size)
         ++data;
         --size;
     }
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     settings.receive = true;
     settings.terminalId = {0x12, 0x34};
     settings.timeoutSeconds = (flags & 0x01) ? 0 : 2;
@@ -170,8 +170,8 @@ int fuzzReceive(const std::uint8_t *data, std::size_t size)
 
     InputLink link(data, size);
     // The clock moves 100 ms each time it is read, so every wait ends.
-    auto fakeNow = port::TransferTimer::Clock::time_point{};
-    port::TransferTimer timer([&fakeNow] { return fakeNow += std::chrono::milliseconds(100); });
+    auto fakeNow = core::TransferTimer::Clock::time_point{};
+    core::TransferTimer timer([&fakeNow] { return fakeNow += std::chrono::milliseconds(100); });
     std::atomic<std::uint8_t> abortCode{0};
     QuietView view(link, abortCode);
     char result[100] = {};

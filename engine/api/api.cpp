@@ -12,7 +12,8 @@
 #include <cstring>
 #include <exception>
 
-using namespace zumo::engine;
+using namespace zumo::api;
+using namespace zumo::core;
 
 namespace {
 

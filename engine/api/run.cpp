@@ -21,7 +21,10 @@
 #include <cstring>
 #include <thread>
 
-namespace zumo::engine {
+namespace zumo::api {
+
+// The run joins the core's parts; it names them unqualified.
+using namespace zumo::core;
 
 namespace {
 
@@ -29,7 +32,7 @@ constexpr std::chrono::milliseconds kAfterProtocol{100};
 
 // Lets the last bytes leave the port before it is closed: a few character
 // times at the run's speed, pumping the caller's events meanwhile.
-void drainWait(port::TransferTimer &timer, progress::ProgressView &view, std::uint32_t baud)
+void drainWait(core::TransferTimer &timer, core::ProgressView &view, std::uint32_t baud)
 {
     const std::uint32_t perTick = baud / 100;
     const unsigned ticks = (perTick == 0 ? 0 : 20 / perTick) + 1;
@@ -97,12 +100,12 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
             return code;
     }
 
-    std::unique_ptr<progress::ProgressView> view =
+    std::unique_ptr<core::ProgressView> view =
         progress::createProgressView(settings, abortCode(), owner, code);
     if (!view)
         return code != 0 ? code : Er_GENERAL;
 
-    port::TransferTimer timer;
+    core::TransferTimer timer;
     timer.start();
 
     view->pump();
@@ -127,4 +130,4 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     return code;
 }
 
-} // namespace zumo::engine
+} // namespace zumo::api

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
-namespace zumo::engine {
+namespace zumo::api {
 
 // True while the running transfer receives (answers 61 rather than 60).
 std::atomic<bool> &runReceives();
 
 std::int32_t runTransfer(void *owner, const char *options, char *result);
 
-} // namespace zumo::engine
+} // namespace zumo::api

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::string protocolReason(const TransferSettings &settings, int code, const std
     }
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

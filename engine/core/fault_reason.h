@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 // After parseOptionString failed on `options`: the first faulty word and
 // what it allows ("\"+b12345\": the speed must be one of 300, ...").
@@ -23,4 +23,4 @@ std::string sendCheckReason(const TransferSettings &settings, int code);
 // "" when the code says it all.
 std::string protocolReason(const TransferSettings &settings, int code, const std::string &terminalName);
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zumo::port {
+namespace zumo::core {
 
 inline bool isBadByte(int value) { return (value & 0xFF00) != 0; }
 
@@ -50,4 +50,4 @@ public:
     virtual bool portLost() const { return false; }
 };
 
-} // namespace zumo::port
+} // namespace zumo::core

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 namespace {
 
@@ -482,4 +482,4 @@ int checkBeforeSending(TransferSettings &settings)
     return Er_NOERROR;
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

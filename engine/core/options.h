@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 inline constexpr std::size_t kMaxOptionLength = 1016; // characters
 inline constexpr std::size_t kMaxOptionWords = 255;   // after the program name
@@ -41,4 +41,4 @@ int parseOptionString(std::string_view options, TransferSettings &settings);
 // 0, 1, 6, 7 or 8; sets the file type, field sum and record length.
 int checkBeforeSending(TransferSettings &settings);
 
-} // namespace zumo::engine
+} // namespace zumo::core

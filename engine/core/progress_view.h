@@ -16,7 +16,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace zumo::progress {
+namespace zumo::core {
 
 class ProgressView {
 public:
@@ -27,4 +27,4 @@ public:
     virtual std::chrono::milliseconds idleSlice() const { return std::chrono::milliseconds{5}; }
 };
 
-} // namespace zumo::progress
+} // namespace zumo::core

@@ -3,11 +3,11 @@
 
 #include "zumo/result_codes.h"
 
-namespace zumo::engine {
+namespace zumo::core {
 
 using Result = ResultCode;
 using enum ResultCode;
 using zumo::resultName;
 using zumo::resultText;
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -2,7 +2,7 @@
 
 #include "settings.h"
 
-namespace zumo::engine {
+namespace zumo::core {
 
 namespace {
 
@@ -94,4 +94,4 @@ RunReport currentReport()
     return r;
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 struct TransferSettings;
 
@@ -64,4 +64,4 @@ void reportRunEnded(std::int32_t result);
 // The report as it stands: the last run's, or the running one's so far.
 RunReport currentReport();
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -2,7 +2,7 @@
 
 #include "zumo/program_file.h"
 
-namespace zumo::engine {
+namespace zumo::core {
 
 FileType fileTypeOf(const std::string &extension)
 {
@@ -12,4 +12,4 @@ FileType fileTypeOf(const std::string &extension)
     return static_cast<FileType>(programFileType(std::string_view(extension).substr(1)));
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

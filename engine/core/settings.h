@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 // The numbers of zumo/program_file.h's programFileType.
 enum class FileType : std::uint8_t {
@@ -72,4 +72,4 @@ struct TransferSettings {
 // ".PD3" -> PD3 ... without regard to case; anything else is a data file.
 FileType fileTypeOf(const std::string &extension);
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 namespace {
 std::atomic<bool> g_trace{false};
@@ -26,4 +26,4 @@ void trace(const char *format, ...)
     va_end(args);
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

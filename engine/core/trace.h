@@ -3,10 +3,10 @@
 // shows no message and writes no log otherwise.
 #pragma once
 
-namespace zumo::engine {
+namespace zumo::core {
 
 void traceEnable(bool on);
 bool traceOn();
 void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace zumo::engine
+} // namespace zumo::core

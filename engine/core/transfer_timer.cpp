@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zumo::port {
+namespace zumo::core {
 
 TransferTimer::TransferTimer(Now now) : m_now(std::move(now)) {}
 
@@ -50,4 +50,4 @@ bool TransferTimer::overdue(std::chrono::milliseconds grace)
     return m_running && m_armed && m_now() >= m_deadline + grace;
 }
 
-} // namespace zumo::port
+} // namespace zumo::core

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <functional>
 
-namespace zumo::port {
+namespace zumo::core {
 
 class TransferTimer {
 public:
@@ -51,4 +51,4 @@ private:
     bool m_expired = true;
 };
 
-} // namespace zumo::port
+} // namespace zumo::core

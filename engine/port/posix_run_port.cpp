@@ -8,7 +8,7 @@
 
 namespace zumo::port {
 
-int openRunPort(const engine::TransferSettings &settings, RunPort &out)
+int openRunPort(const core::TransferSettings &settings, RunPort &out)
 {
     std::unique_ptr<TermiosLink> link;
     const int code = openPort(settings, link, &out.openError);
@@ -17,7 +17,7 @@ int openRunPort(const engine::TransferSettings &settings, RunPort &out)
     return code;
 }
 
-std::string describeOpenFailure(const engine::TransferSettings &settings, const RunPort &port)
+std::string describeOpenFailure(const core::TransferSettings &settings, const RunPort &port)
 {
     return describePortFailure(settings.portNumber, port.device, port.openError);
 }

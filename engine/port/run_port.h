@@ -20,16 +20,16 @@
 namespace zumo::port {
 
 struct RunPort {
-    std::unique_ptr<Link> link;
+    std::unique_ptr<core::Link> link;
     std::string device;
     int openError = 0;
 };
 
-int openRunPort(const engine::TransferSettings &settings, RunPort &out);
+int openRunPort(const core::TransferSettings &settings, RunPort &out);
 int initRunInfrared(const std::string &library, RunPort &port);
 
 // Why port n of the run would not open, naming the device: the reason the
 // run report carries after a 75.
-std::string describeOpenFailure(const engine::TransferSettings &settings, const RunPort &port);
+std::string describeOpenFailure(const core::TransferSettings &settings, const RunPort &port);
 
 } // namespace zumo::port

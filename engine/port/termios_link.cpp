@@ -19,9 +19,9 @@
 
 namespace zumo::port {
 
-using engine::Er_COMOPEN;
-using engine::Er_NOERROR;
-using engine::Er_OPTION;
+using core::Er_COMOPEN;
+using core::Er_NOERROR;
+using core::Er_OPTION;
 
 namespace detail {
 
@@ -85,7 +85,7 @@ std::optional<speed_t> standardSpeed(std::uint32_t baud) {
     return std::nullopt;
 }
 
-bool applyLineSettings(termios &t, const engine::TransferSettings &settings) {
+bool applyLineSettings(termios &t, const core::TransferSettings &settings) {
     termios edited = t;
     makeRaw(edited);
     setDataBits(edited, settings.eightDataBits);
@@ -202,7 +202,7 @@ std::string devicePathForPort(unsigned portNumber) {
 namespace {
 
 // Line settings, modem lines and the first purge. 0 or 9.
-int configure(int fd, const engine::TransferSettings &settings) {
+int configure(int fd, const core::TransferSettings &settings) {
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
         return Er_OPTION;
@@ -237,7 +237,7 @@ int configure(int fd, const engine::TransferSettings &settings) {
 
 } // namespace
 
-int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno) {
+int openPort(const core::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno) {
     out.reset();
     int ignored = 0;
     int &err = openErrno != nullptr ? *openErrno : ignored;

@@ -49,9 +49,9 @@ namespace zumo::port {
 std::string devicePathForPort(unsigned portNumber);
 
 class TermiosLink;
-int openPort(const engine::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno = nullptr);
+int openPort(const core::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno = nullptr);
 
-class TermiosLink final : public Link {
+class TermiosLink final : public core::Link {
 public:
     ~TermiosLink() override;
     TermiosLink(const TermiosLink &) = delete;
@@ -70,7 +70,7 @@ public:
     struct State; // the descriptor, the read buffer and the mark decoder
 private:
     explicit TermiosLink(std::unique_ptr<State> state);
-    friend int openPort(const engine::TransferSettings &, std::unique_ptr<TermiosLink> &, int *);
+    friend int openPort(const core::TransferSettings &, std::unique_ptr<TermiosLink> &, int *);
     bool refill();
     void letOutputDrain();
     static int queryModem(State &s, int &lines);
@@ -96,7 +96,7 @@ void setStopBits(termios &t, bool twoStopBits);
 std::optional<speed_t> standardSpeed(std::uint32_t baud);
 // All of the above from the run's settings except the speed. False when a
 // setting has no termios form.
-bool applyLineSettings(termios &t, const engine::TransferSettings &settings);
+bool applyLineSettings(termios &t, const core::TransferSettings &settings);
 
 // Turns the PARMRK stream back into byte values: 0xFF 0xFF is the data
 // byte 0xFF, 0xFF 0x00 X is X received with a line fault (0xFF00 + X).

@@ -226,21 +226,21 @@ void WinLink::discardOutputIfClearToSend()
         PurgeComm(s.handle, PURGE_TXCLEAR);
 }
 
-int openWinLink(const engine::TransferSettings &settings,
+int openWinLink(const core::TransferSettings &settings,
                 std::unique_ptr<WinLink> &out, unsigned long *openError)
 {
     out.reset();
     if (openError != nullptr)
         *openError = 0;
     if (settings.portNumber == 0)
-        return engine::Er_COMOPEN;
+        return core::Er_COMOPEN;
     const std::string device = "\\\\.\\" + comPortName(settings.portNumber);
     const HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                  nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (openError != nullptr)
             *openError = GetLastError();
-        return engine::Er_COMOPEN;
+        return core::Er_COMOPEN;
     }
     auto state = std::make_unique<WinLink::State>();
     state->handle = h;
@@ -253,7 +253,7 @@ int openWinLink(const engine::TransferSettings &settings,
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(h, &dcb))
-        return engine::Er_OPTION;
+        return core::Er_OPTION;
     dcb.BaudRate = settings.baudRate;
     dcb.ByteSize = settings.eightDataBits ? 8 : 7;
     dcb.Parity = settings.parity == 1 ? ODDPARITY : settings.parity == 2 ? EVENPARITY : NOPARITY;
@@ -275,7 +275,7 @@ int openWinLink(const engine::TransferSettings &settings,
     dcb.XonLim = 300;
     dcb.XoffLim = 300;
     if (!SetCommState(h, &dcb))
-        return engine::Er_OPTION;
+        return core::Er_OPTION;
 
     WinLink::State &s = *link->m_state;
     const DWORD baud = settings.baudRate == 0 ? 300 : settings.baudRate;
@@ -283,9 +283,9 @@ int openWinLink(const engine::TransferSettings &settings,
     s.timeouts.WriteTotalTimeoutConstant = kWriteSlackMs;
     s.readTimeout = 0;
     if (!s.setReadTimeout(kTakeWhatIsThere))
-        return engine::Er_OPTION;
+        return core::Er_OPTION;
     out = std::move(link);
-    return engine::Er_NOERROR;
+    return core::Er_NOERROR;
 }
 
 } // namespace zumo::port

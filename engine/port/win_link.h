@@ -38,10 +38,10 @@ namespace zumo::port {
 std::string comPortName(unsigned portNumber);
 
 class WinLink;
-int openWinLink(const engine::TransferSettings &settings,
+int openWinLink(const core::TransferSettings &settings,
                 std::unique_ptr<WinLink> &out, unsigned long *openError);
 
-class WinLink final : public Link {
+class WinLink final : public core::Link {
 public:
     ~WinLink() override;
     WinLink(const WinLink &) = delete;
@@ -61,7 +61,7 @@ public:
     struct State; // the handle, the bytes taken and not yet handed out
 private:
     explicit WinLink(std::unique_ptr<State> state);
-    friend int openWinLink(const engine::TransferSettings &,
+    friend int openWinLink(const core::TransferSettings &,
                            std::unique_ptr<WinLink> &, unsigned long *);
     std::unique_ptr<State> m_state;
 };

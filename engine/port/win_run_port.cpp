@@ -9,7 +9,7 @@
 
 namespace zumo::port {
 
-int openRunPort(const engine::TransferSettings &settings, RunPort &out)
+int openRunPort(const core::TransferSettings &settings, RunPort &out)
 {
     std::unique_ptr<WinLink> link;
     unsigned long error = 0;
@@ -20,7 +20,7 @@ int openRunPort(const engine::TransferSettings &settings, RunPort &out)
     return code;
 }
 
-std::string describeOpenFailure(const engine::TransferSettings &settings, const RunPort &port)
+std::string describeOpenFailure(const core::TransferSettings &settings, const RunPort &port)
 {
     if (settings.portNumber == 0)
         return "port 0 cannot be opened";
@@ -34,7 +34,7 @@ std::string describeOpenFailure(const engine::TransferSettings &settings, const 
 int initRunInfrared(const std::string &library, RunPort &port)
 {
     if (library.empty() || !port.link)
-        return engine::Er_IRDLL;
+        return core::Er_IRDLL;
     // A missing dependency of the adapter's DLL is a result code, not a
     // system message box.
     DWORD previousMode = 0;
@@ -42,22 +42,22 @@ int initRunInfrared(const std::string &library, RunPort &port)
     const HMODULE module = LoadLibraryA(library.c_str());
     SetThreadErrorMode(previousMode, nullptr);
     if (module == nullptr)
-        return engine::Er_IRDLL;
+        return core::Er_IRDLL;
     // A 32-bit adapter may export the __stdcall name decorated.
     FARPROC entry = GetProcAddress(module, "InitIrDevice");
     if (entry == nullptr)
         entry = GetProcAddress(module, "InitIrDevice@4");
     if (entry == nullptr) {
         FreeLibrary(module);
-        return engine::Er_IRDLL;
+        return core::Er_IRDLL;
     }
     using InitIrDevice = int(WINAPI *)(HANDLE);
     const int answer =
         reinterpret_cast<InitIrDevice>(reinterpret_cast<void *>(entry))(static_cast<WinLink &>(*port.link).handle());
     FreeLibrary(module);
     if (answer == 0)
-        return engine::Er_NOERROR;
-    return answer == -2 ? engine::Er_IRSPEED : engine::Er_IRINIT;
+        return core::Er_NOERROR;
+    return answer == -2 ? core::Er_IRSPEED : core::Er_IRINIT;
 }
 
 } // namespace zumo::port

@@ -22,7 +22,7 @@
 
 namespace zumo::progress {
 
-class HeadlessView final : public ProgressView {
+class HeadlessView final : public core::ProgressView {
 public:
     HeadlessView(unsigned kind, std::atomic<std::uint8_t> &abortCode);
     ~HeadlessView() override;

@@ -12,7 +12,7 @@
 namespace zumo::progress {
 namespace {
 
-std::unique_ptr<ProgressView> makeView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> makeView(const core::TransferSettings &settings,
                                        std::atomic<std::uint8_t> &abortCode, void *owner)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -31,11 +31,11 @@ std::unique_ptr<ProgressView> makeView(const engine::TransferSettings &settings,
 
 } // namespace
 
-std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode,
                                                  void *owner, int &result)
 {
-    std::unique_ptr<ProgressView> view = makeView(settings, abortCode, owner);
+    std::unique_ptr<core::ProgressView> view = makeView(settings, abortCode, owner);
     if (view == nullptr) {
         result = Er_GENERAL;
         return nullptr;

@@ -22,7 +22,7 @@
 
 namespace zumo::progress {
 
-std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode,
                                                  void *owner, int &result);
 

@@ -104,9 +104,9 @@ QRect toPixels(const QRect &dlu, DialogBase base)
             dluToPixelsX(dlu.width(), base), dluToPixelsY(dlu.height(), base)};
 }
 
-class QtProgressView final : public ProgressView {
+class QtProgressView final : public core::ProgressView {
 public:
-    QtProgressView(const engine::TransferSettings &settings,
+    QtProgressView(const core::TransferSettings &settings,
                    std::atomic<std::uint8_t> &abortCode, QWidget *owner)
         : m_kind(settings.windowKind)
     {
@@ -197,7 +197,7 @@ private:
 };
 
 // Kind 0: nothing to show, but the caller's events keep moving.
-class PumpOnlyView final : public ProgressView {
+class PumpOnlyView final : public core::ProgressView {
 public:
     void updateProgress(unsigned, long) override {}
     void showFileName(std::string_view) override {}
@@ -206,7 +206,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<ProgressView> makeQtProgressView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> makeQtProgressView(const core::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode,
                                                  QWidget *owner)
 {

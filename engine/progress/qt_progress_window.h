@@ -34,7 +34,7 @@ DialogBase dialogBaseOf(const QFont &font);
 
 // kind 0: no window, pump() processes Qt events. kind 1 or 2: the window,
 // shown at once. Throws when the window cannot be made.
-std::unique_ptr<ProgressView> makeQtProgressView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> makeQtProgressView(const core::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode,
                                                  QWidget *owner);
 

@@ -39,9 +39,9 @@ constexpr COLORREF kTextBlue = 0x800000;
 // without end cannot keep the run from its next look at the line.
 constexpr int kMostMessagesPerPump = 1000;
 
-class WinProgressView final : public ProgressView {
+class WinProgressView final : public core::ProgressView {
 public:
-    WinProgressView(const engine::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode)
+    WinProgressView(const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode)
         : m_settings(settings), m_abortCode(abortCode)
     {
     }
@@ -61,7 +61,7 @@ private:
     void place(HWND dialog) const;
     void paintBar(HDC dc) const;
 
-    const engine::TransferSettings &m_settings;
+    const core::TransferSettings &m_settings;
     std::atomic<std::uint8_t> &m_abortCode;
     HWND m_dialog = nullptr;
     HWND m_bar = nullptr;
@@ -236,7 +236,7 @@ void WinProgressView::pump()
 
 } // namespace
 
-std::unique_ptr<ProgressView> createProgressView(const engine::TransferSettings &settings,
+std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
                                                  std::atomic<std::uint8_t> &abortCode, void *owner, int &result)
 {
     auto view = std::make_unique<WinProgressView>(settings, abortCode);

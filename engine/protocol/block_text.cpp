@@ -12,9 +12,9 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 constexpr unsigned kAbortCheckLines = 100;
 
-std::uint8_t fillerFor(engine::FileType type)
+std::uint8_t fillerFor(core::FileType type)
 {
-    return type == engine::FileType::Data ? ' ' : '0';
+    return type == core::FileType::Data ? ' ' : '0';
 }
 
 } // namespace
@@ -132,7 +132,7 @@ int SendFile::buildHeader(BlockBuffer &text)
     if (!writeNumber(&text[n], 5, total))
         return 0;
     n += 5;
-    if (s.fileType == engine::FileType::Data) {
+    if (s.fileType == core::FileType::Data) {
         writeNumber(&text[n], 2, s.fieldCount);
         n += 2;
         for (unsigned i = 0; i < s.fieldCount; ++i) {
@@ -175,8 +175,8 @@ int SendFile::buildData(BlockBuffer &text)
     n += 5;
 
     const unsigned length = s.recordLength;
-    std::array<std::uint8_t, engine::kMaxRecordSpan + 2> record{};
-    if (s.fileType == engine::FileType::Data && s.fixedLength) {
+    std::array<std::uint8_t, core::kMaxRecordSpan + 2> record{};
+    if (s.fileType == core::FileType::Data && s.fixedLength) {
         const std::size_t want = length + 2;
         const std::size_t got = std::fread(record.data(), 1, want, m_file);
         if (got < want || record[length] != '\r' || record[length + 1] != '\n')

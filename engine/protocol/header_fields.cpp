@@ -8,7 +8,7 @@ namespace zumo::protocol {
 
 namespace {
 
-using engine::FileType;
+using core::FileType;
 
 // Offsets within the stored block.
 constexpr std::size_t kNameOffset = 2;
@@ -67,7 +67,7 @@ HeaderFault readDataLayout(std::span<const std::uint8_t> block, HeaderFields &fi
     if (block.size() <= kFieldsOffset + kTail)
         return HeaderFault::WrongLength;
     const int count = get_ddigits(block.data() + kFieldCountOffset, 2);
-    if (count < 1 || count > static_cast<int>(engine::kMaxFields))
+    if (count < 1 || count > static_cast<int>(core::kMaxFields))
         return HeaderFault::BadFieldCount;
     const auto fieldCount = static_cast<std::size_t>(count);
     if (block.size() != kFieldsOffset + kFieldLengthDigits * fieldCount + kTail)
@@ -75,12 +75,12 @@ HeaderFault readDataLayout(std::span<const std::uint8_t> block, HeaderFields &fi
     unsigned sum = 0;
     for (std::size_t f = 0; f < fieldCount; ++f) {
         const int length = get_ddigits(block.data() + kFieldsOffset + kFieldLengthDigits * f, 3);
-        if (length < 1 || length > static_cast<int>(engine::kMaxFieldLength))
+        if (length < 1 || length > static_cast<int>(core::kMaxFieldLength))
             return HeaderFault::BadFieldLength;
         fields.fieldLengths[f] = static_cast<std::uint8_t>(length);
         sum += static_cast<unsigned>(length);
     }
-    if (fieldCount + sum > engine::kMaxRecordSpan)
+    if (fieldCount + sum > core::kMaxRecordSpan)
         return HeaderFault::RecordTooLong;
     fields.fieldCount = static_cast<unsigned>(fieldCount);
     fields.recordLength = sum;
@@ -118,7 +118,7 @@ ParsedHeader parseHeader(std::span<const std::uint8_t> block, TerminalId ourId)
     } else if (!splitNameField(block.data() + kNameOffset, fields.name, fields.extension)) {
         parsed.fault = HeaderFault::BadName;
     } else {
-        fields.type = engine::fileTypeOf(fields.extension);
+        fields.type = core::fileTypeOf(fields.extension);
         fields.records = get_serial_no(block.data() + kCountOffset);
         if (fields.records < 0)
             parsed.fault = HeaderFault::BadRecordCount;

@@ -40,10 +40,10 @@ enum class HeaderFault : std::uint8_t {
 struct HeaderFields {
     std::string name;      // up to 8 characters, upper case
     std::string extension; // empty, or the dot and up to 3 characters
-    engine::FileType type = engine::FileType::Data; // the extension's
+    core::FileType type = core::FileType::Data; // the extension's
     long records = 0;
     unsigned fieldCount = 0; // data files only
-    std::array<std::uint8_t, engine::kMaxFields> fieldLengths{};
+    std::array<std::uint8_t, core::kMaxFields> fieldLengths{};
     unsigned recordLength = 0; // bytes of one record on the wire
 };
 

@@ -37,7 +37,7 @@ LinkEvent nextEvent(RunContext &ctx)
             const int value = ctx.link.readByte();
             ++ctx.bytesSincePump;
             ++ctx.tally.bytesReceived;
-            if (port::isBadByte(value))
+            if (core::isBadByte(value))
                 continue;
             return {LinkEvent::Kind::Byte, static_cast<std::uint8_t>(value)};
         }

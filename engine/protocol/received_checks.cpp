@@ -17,7 +17,7 @@ namespace zumo::protocol {
 
 namespace {
 
-using engine::FileType;
+using core::FileType;
 
 // Data block layout: ID, serial number, record, terminator and check bytes.
 constexpr std::size_t kSerialOffset = 2;
@@ -65,9 +65,9 @@ void recordLine(const ReceiveRun &run, std::vector<std::uint8_t> &line)
 
 } // namespace
 
-std::string fieldDefinitionPath(const engine::TransferSettings &s)
+std::string fieldDefinitionPath(const core::TransferSettings &s)
 {
-    if (engine::fileTypeOf(s.extension) != FileType::Data || s.extension == ".FLD")
+    if (core::fileTypeOf(s.extension) != FileType::Data || s.extension == ".FLD")
         return {};
     return s.drive + s.directory + s.name + ".FLD";
 }
@@ -84,7 +84,7 @@ bool mayWriteUnderTerminalName(const ReceiveRun &run)
 namespace {
 
 // Header text at its longest: ID, name, count, field count, 16 field lengths.
-constexpr std::size_t kLongestHeaderText = 2 + 12 + 5 + 2 + 3 * engine::kMaxFields;
+constexpr std::size_t kLongestHeaderText = 2 + 12 + 5 + 2 + 3 * core::kMaxFields;
 
 constexpr std::chrono::milliseconds kSessionSlack{60000}; // two silences at the reply limit
 constexpr long kAttemptsPerBlock = 3;
@@ -97,7 +97,7 @@ void restartWithinLimit(ReceiveRun &run, unsigned ticks)
     auto &timer = run.ctx.timer;
     if (run.deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*run.deadline - timer.now());
-        const auto leftTicks = left.count() <= 0 ? 1 : left / port::TransferTimer::kTick + 1;
+        const auto leftTicks = left.count() <= 0 ? 1 : left / core::TransferTimer::kTick + 1;
         ticks = static_cast<unsigned>(std::min<long long>(ticks, leftTicks));
     }
     timer.restart(ticks);
@@ -254,7 +254,7 @@ BlockVerdict choosePcName(ReceiveRun &run, const HeaderFields &fields)
         return BlockVerdict::end(Er_RCVHEADER);
     if (s.nameCheck && (pcName != fields.name || pcExtension != fields.extension))
         return BlockVerdict::end(Er_WRONGFILE);
-    if (engine::fileTypeOf(pcExtension) != fields.type)
+    if (core::fileTypeOf(pcExtension) != fields.type)
         return BlockVerdict::end(Er_FILENAME);
     s.name = pcName;
     s.extension = pcExtension;
@@ -267,7 +267,7 @@ BlockVerdict openOutput(ReceiveRun &run, bool append)
     run.output = std::make_unique<ReceivedFile>();
     if (const ResultCode code = run.output->open(s.path(), append); code != Er_NOERROR)
         return BlockVerdict::end(code);
-    s.fileType = engine::fileTypeOf(s.extension);
+    s.fileType = core::fileTypeOf(s.extension);
     return BlockVerdict::accept();
 }
 

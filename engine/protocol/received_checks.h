@@ -120,7 +120,7 @@ struct ReceiveRun {
     bool eotSent = false;
     // The end of the current phase's limit (see sessionLimit); unset until
     // the call is answered.
-    std::optional<port::TransferTimer::Clock::time_point> deadline;
+    std::optional<core::TransferTimer::Clock::time_point> deadline;
 
     void clearBuffer()
     {
@@ -174,7 +174,7 @@ ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, 
 ResultCode answerDataBlock(ReceiveRun &run, ReceiveState next, ReceiveState final, ReceiveState failure);
 
 // Where the ".FLD" of the received file goes; empty when none is written.
-std::string fieldDefinitionPath(const engine::TransferSettings &settings);
+std::string fieldDefinitionPath(const core::TransferSettings &settings);
 
 // A name announced by the terminal may be written: not reserved, and neither
 // the file nor its ".FLD" is something a data file may not replace.

@@ -19,10 +19,10 @@
 namespace zumo::protocol {
 
 struct RunContext {
-    engine::TransferSettings &settings;
-    port::Link &link;
-    port::TransferTimer &timer;
-    progress::ProgressView &view;
+    core::TransferSettings &settings;
+    core::Link &link;
+    core::TransferTimer &timer;
+    core::ProgressView &view;
     std::atomic<std::uint8_t> &abortCode;
     char *resultBuffer = nullptr; // the caller's; may be null
 
@@ -32,7 +32,7 @@ struct RunContext {
 
     // What the run did on the line, counted where bytes, blocks, replies and
     // time-outs pass (link_wait and the two machines).
-    engine::RunTally tally{};
+    core::RunTally tally{};
 
     // Run by a wait after a whole sleep on the link brought nothing: work
     // that can wait while bytes flow (writing out gathered records).

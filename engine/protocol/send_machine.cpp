@@ -23,7 +23,7 @@
 
 namespace zumo::protocol {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 
 namespace {
 
@@ -55,7 +55,7 @@ constexpr unsigned kWaitTicks = 6000;  // 60 s after a wait reply
 constexpr int kNakLimit = 10;
 constexpr int kLinkedRetryLimit = 60;
 
-using Clock = port::TransferTimer::Clock;
+using Clock = core::TransferTimer::Clock;
 
 bool callingTerminal(SendState s) { return s < SendState::BuildHeader; }
 bool beforeClosingEot(SendState s) { return s < SendState::SendClosingEot; }
@@ -69,7 +69,7 @@ bool sendsBlock(SendState s) { return s == SendState::AwaitHeaderReply || s == S
 // phase alive for ever.
 std::chrono::milliseconds phaseAllowance(int retries)
 {
-    const std::chrono::milliseconds allowed = retries * kReplyTicks * port::TransferTimer::kTick;
+    const std::chrono::milliseconds allowed = retries * kReplyTicks * core::TransferTimer::kTick;
     return allowed + std::max(allowed / 10, std::chrono::milliseconds{1000});
 }
 
@@ -373,7 +373,7 @@ int react(SendRun &r, Reply reply)
         r.retryCount = 0;
         r.terminalBusy = true;
         r.ctx.timer.restart(kWaitTicks);
-        r.phaseEnd = r.ctx.timer.now() + kWaitTicks * port::TransferTimer::kTick + phaseAllowance(0);
+        r.phaseEnd = r.ctx.timer.now() + kWaitTicks * core::TransferTimer::kTick + phaseAllowance(0);
         return 0;
     }
     return 0;

@@ -12,7 +12,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 struct NoisyLine {

@@ -19,7 +19,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 // What a directory holds: per entry its kind, mode and content or link target.

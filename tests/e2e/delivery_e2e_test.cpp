@@ -11,7 +11,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 std::string records(int count, std::size_t length)

@@ -17,7 +17,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

@@ -21,7 +21,7 @@ extern char **environ;
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 
 QDialog *progressWindow()
 {

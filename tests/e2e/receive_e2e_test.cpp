@@ -8,7 +8,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 class ReceiveFromTerminal : public EngineRun {

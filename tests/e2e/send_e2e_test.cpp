@@ -13,7 +13,7 @@
 namespace zumo::test {
 namespace {
 
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 class SendToTerminal : public EngineRun {};

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 namespace {
 
 struct SendCase {
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckBeforeSending, ::testing::ValuesIn(kSendCas
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo::core

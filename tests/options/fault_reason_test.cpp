@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 namespace {
 
 struct OptionCase {
@@ -147,4 +147,4 @@ TEST(ProtocolFault, NamesAMissingReceivingDirectory)
 }
 
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo::core

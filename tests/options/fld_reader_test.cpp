@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 namespace {
 
 struct FldCase {
@@ -153,4 +153,4 @@ TEST_F(FieldDefinitionFiles, PipeNamedLikeTheDefinitionFileGives8WithoutBlocking
 }
 
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace zumo::engine {
+namespace zumo::core {
 namespace {
 
 using Check = void (*)(const TransferSettings &);
@@ -308,4 +308,4 @@ TEST(ReadOptionWords, ReadsEveryWordOfAGivenList)
 }
 
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo::core

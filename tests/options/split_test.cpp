@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 namespace {
 
 struct SplitCase {
@@ -46,4 +46,4 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitOptionWords, ::testing::ValuesIn(kSplitCase
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
-} // namespace zumo::engine
+} // namespace zumo::core

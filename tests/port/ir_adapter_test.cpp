@@ -52,14 +52,14 @@ TEST_P(InfraredAdapter, AnswerMapsToResultAndLibraryIsUnloaded) {
 INSTANTIATE_TEST_SUITE_P(
     Libraries, InfraredAdapter,
     ::testing::Values(
-        AdapterCase{"Ready", ZUMO_IR_READY, true, engine::Er_NOERROR},
-        AdapterCase{"ReadyNeedsThePortDescriptor", ZUMO_IR_READY, false, engine::Er_IRINIT},
-        AdapterCase{"SpeedNotSupported", ZUMO_IR_SPEED, true, engine::Er_IRSPEED},
-        AdapterCase{"OtherFailure", ZUMO_IR_FAILS, true, engine::Er_IRINIT},
-        AdapterCase{"NoEntry", ZUMO_IR_NO_ENTRY, true, engine::Er_IRDLL},
-        AdapterCase{"MissingPath", "/nonexistent-dir/libZumoeesi.so", true, engine::Er_IRDLL},
-        AdapterCase{"MissingInSystemSearch", "libZumoNoSuchAdapter.so", true, engine::Er_IRDLL},
-        AdapterCase{"EmptyName", "", true, engine::Er_IRDLL}),
+        AdapterCase{"Ready", ZUMO_IR_READY, true, core::Er_NOERROR},
+        AdapterCase{"ReadyNeedsThePortDescriptor", ZUMO_IR_READY, false, core::Er_IRINIT},
+        AdapterCase{"SpeedNotSupported", ZUMO_IR_SPEED, true, core::Er_IRSPEED},
+        AdapterCase{"OtherFailure", ZUMO_IR_FAILS, true, core::Er_IRINIT},
+        AdapterCase{"NoEntry", ZUMO_IR_NO_ENTRY, true, core::Er_IRDLL},
+        AdapterCase{"MissingPath", "/nonexistent-dir/libZumoeesi.so", true, core::Er_IRDLL},
+        AdapterCase{"MissingInSystemSearch", "libZumoNoSuchAdapter.so", true, core::Er_IRDLL},
+        AdapterCase{"EmptyName", "", true, core::Er_IRDLL}),
     [](const ::testing::TestParamInfo<AdapterCase> &row) { return std::string(row.param.name); });
 
 } // namespace

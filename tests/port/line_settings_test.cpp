@@ -74,7 +74,7 @@ TEST_P(Framing, HelpersSetExactlyTheFramingBits) {
     EXPECT_EQ(t.c_cflag & ~kFraming, untouched);
 
     // The same through the run's settings, on top of raw mode.
-    engine::TransferSettings s;
+    core::TransferSettings s;
     s.eightDataBits = c.eightDataBits;
     s.parity = c.parity;
     s.twoStopBits = c.twoStopBits;
@@ -102,7 +102,7 @@ TEST(Parity, UnknownValueIsRefusedAndChangesNothing) {
         EXPECT_FALSE(setParity(t, parity)) << parity;
         EXPECT_EQ(t.c_cflag, before) << parity;
 
-        engine::TransferSettings s;
+        core::TransferSettings s;
         s.parity = parity;
         termios viaSettings = cookedTerminal();
         EXPECT_FALSE(applyLineSettings(viaSettings, s)) << parity;

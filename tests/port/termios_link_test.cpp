@@ -125,8 +125,8 @@ protected:
     void SetUp() override { m_port.emplace(comVariable(kPort), pty.slave()); }
     void TearDown() override { m_port.reset(); }
 
-    engine::TransferSettings settings(std::uint32_t baud = 9600) const {
-        engine::TransferSettings s;
+    core::TransferSettings settings(std::uint32_t baud = 9600) const {
+        core::TransferSettings s;
         s.portNumber = kPort;
         s.baudRate = baud;
         return s;
@@ -134,7 +134,7 @@ protected:
 
     std::unique_ptr<TermiosLink> open() {
         std::unique_ptr<TermiosLink> link;
-        EXPECT_EQ(port::openPort(settings(), link), engine::Er_NOERROR);
+        EXPECT_EQ(port::openPort(settings(), link), core::Er_NOERROR);
         EXPECT_NE(link, nullptr);
         return link;
     }
@@ -221,7 +221,7 @@ TEST_F(PtyLink, SecondOpenWhileHeldIsRefusedAndLeavesNothingOpen) {
 
     std::unique_ptr<TermiosLink> second;
     int err = -1;
-    EXPECT_EQ(port::openPort(settings(), second, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(port::openPort(settings(), second, &err), core::Er_COMOPEN);
     EXPECT_EQ(err, EWOULDBLOCK) << "the first holder's lock refuses it";
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(openDescriptors(), before);
@@ -258,11 +258,11 @@ TEST_F(PtyLink, ClosingClearsTheExclusiveFlag) {
 
 TEST(OpenPort, PortZeroIsRefused) {
     const ScopedEnv mapping("ZUMO_COM0", "/dev/null");
-    engine::TransferSettings s;
+    core::TransferSettings s;
     s.portNumber = 0;
     std::unique_ptr<TermiosLink> link;
     int err = -1;
-    EXPECT_EQ(port::openPort(s, link, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(port::openPort(s, link, &err), core::Er_COMOPEN);
     EXPECT_EQ(err, 0) << "no device was tried";
     EXPECT_EQ(link, nullptr);
 }
@@ -277,12 +277,12 @@ class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> {};
 
 TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
     const ScopedEnv mapping("ZUMO_COM6", GetParam().path);
-    engine::TransferSettings s;
+    core::TransferSettings s;
     s.portNumber = 6;
     const std::size_t before = openDescriptors();
     std::unique_ptr<TermiosLink> link;
     int err = -1;
-    EXPECT_EQ(port::openPort(s, link, &err), engine::Er_COMOPEN);
+    EXPECT_EQ(port::openPort(s, link, &err), core::Er_COMOPEN);
     EXPECT_EQ(err, GetParam().err);
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(openDescriptors(), before);
@@ -306,7 +306,7 @@ class PtySpeed : public PtyLink, public ::testing::WithParamInterface<PtySpeedCa
 TEST_P(PtySpeed, PtyTakesTheRate) {
     // The pty driver keeps whatever rate it is given, BOTHER ones included.
     std::unique_ptr<TermiosLink> link;
-    ASSERT_EQ(port::openPort(settings(GetParam().baud), link), engine::Er_NOERROR);
+    ASSERT_EQ(port::openPort(settings(GetParam().baud), link), core::Er_NOERROR);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(port::currentSpeed(link->fd()), GetParam().baud);
 }
@@ -327,11 +327,11 @@ struct RefusedSettingCase {
 class RefusedSetting : public PtyLink, public ::testing::WithParamInterface<RefusedSettingCase> {};
 
 TEST_P(RefusedSetting, Gives9AndClosesThePortAgain) {
-    engine::TransferSettings s = settings(GetParam().baud);
+    core::TransferSettings s = settings(GetParam().baud);
     s.parity = GetParam().parity;
     const std::size_t before = openDescriptors();
     std::unique_ptr<TermiosLink> link;
-    EXPECT_EQ(port::openPort(s, link), engine::Er_OPTION);
+    EXPECT_EQ(port::openPort(s, link), core::Er_OPTION);
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(openDescriptors(), before);
     // Lock and exclusive flag went with it.
@@ -370,7 +370,7 @@ TEST_F(PtyLink, ReadWithNothingWaitingIsNoGoodByte) {
     ASSERT_NE(link, nullptr);
     const int value = link->readByte();
     EXPECT_EQ(value, -1);
-    EXPECT_TRUE(port::isBadByte(value));
+    EXPECT_TRUE(core::isBadByte(value));
 }
 
 TEST_F(PtyLink, WaitReturnsWhenABytesArrives) {
@@ -469,7 +469,7 @@ TEST_F(PtyLink, DiscardInputDropsBufferedAndQueuedBytes) {
     ASSERT_EQ(waitForBytes(*link, 3), 3);
     link->discardInput();
     EXPECT_EQ(link->bytesWaiting(), 0);
-    EXPECT_TRUE(port::isBadByte(link->readByte()));
+    EXPECT_TRUE(core::isBadByte(link->readByte()));
 }
 
 TEST_F(PtyLink, OutputIsNotDiscardedOnAPty) {

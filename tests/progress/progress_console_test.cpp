@@ -19,7 +19,7 @@ TEST(ConsoleQt, PumpServesTheCallersEvents)
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     settings.windowKind = 2;
     std::atomic<std::uint8_t> abortCode{0};
     int result = -1;

@@ -19,9 +19,9 @@
 namespace zumo::progress {
 namespace {
 
-engine::TransferSettings withKind(unsigned kind)
+core::TransferSettings withKind(unsigned kind)
 {
-    engine::TransferSettings s;
+    core::TransferSettings s;
     s.windowKind = kind;
     return s;
 }

@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         const char *file;
     };
     for (const Shot shot : {Shot{1, "progress-counter.png"}, Shot{2, "progress-bar.png"}}) {
-        zumo::engine::TransferSettings settings;
+        zumo::core::TransferSettings settings;
         settings.windowKind = shot.kind;
         int result = 0;
         auto view = zumo::progress::createProgressView(settings, abortCode, nullptr, result);

@@ -23,9 +23,9 @@
 namespace zumo::progress {
 namespace {
 
-engine::TransferSettings withKind(unsigned kind)
+core::TransferSettings withKind(unsigned kind)
 {
-    engine::TransferSettings s;
+    core::TransferSettings s;
     s.windowKind = kind;
     return s;
 }
@@ -44,7 +44,7 @@ QList<QDialog *> progressWindows()
 
 class Window : public ::testing::Test {
 protected:
-    std::unique_ptr<ProgressView> create(const engine::TransferSettings &s,
+    std::unique_ptr<core::ProgressView> create(const core::TransferSettings &s,
                                          QWidget *owner = nullptr)
     {
         auto view = createProgressView(s, m_abortCode, owner, m_result);
@@ -94,7 +94,7 @@ class Caption : public Window, public ::testing::WithParamInterface<CaptionCase>
 TEST_P(Caption, ShownAtOnceAndCaptionedForTheDirection)
 {
     const CaptionCase &c = GetParam();
-    engine::TransferSettings s = withKind(c.kind);
+    core::TransferSettings s = withKind(c.kind);
     s.receive = c.receive;
     auto view = create(s);
     ASSERT_NE(view, nullptr);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AbortButton, ::testing::Values(1u, 2u),
 TEST_F(Window, ApplicationQuitIsNotLostAndAbortsTheRun)
 {
     int exitCode = -1;
-    std::unique_ptr<ProgressView> view;
+    std::unique_ptr<core::ProgressView> view;
     // Bounds the test if the quit were lost.
     QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
     QTimer::singleShot(0, [&] {
@@ -283,7 +283,7 @@ TEST_P(Placement, OptionsReplaceTheEdgesOnTheScreen)
     QWidget owner;
     owner.setGeometry(100, 80, 400, 300);
     owner.show();
-    engine::TransferSettings s = withKind(2);
+    core::TransferSettings s = withKind(2);
     s.windowXGiven = c.xGiven;
     s.windowX = c.x;
     s.windowYGiven = c.yGiven;
@@ -324,7 +324,7 @@ TEST_F(Window, UnknownKindCannotBeCreated)
 
 TEST_F(Window, NoWindowFromAnotherThread)
 {
-    std::unique_ptr<ProgressView> view;
+    std::unique_ptr<core::ProgressView> view;
     std::thread other([&] {
         view = createProgressView(withKind(1), m_abortCode, nullptr, m_result);
     });

@@ -11,7 +11,7 @@ namespace zumo::test {
 namespace {
 
 using namespace zumo::protocol;
-using engine::FileType;
+using core::FileType;
 
 struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }

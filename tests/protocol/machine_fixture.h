@@ -22,7 +22,7 @@ namespace zumo::test {
 struct FakeClock {
     std::chrono::steady_clock::time_point now{};
     std::chrono::microseconds step{1000};
-    port::TransferTimer::Now source()
+    core::TransferTimer::Now source()
     {
         return [this] {
             now += step;
@@ -42,9 +42,9 @@ struct MachineFixture {
     }
 
     FakeClock clock;
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     MemoryLink link;
-    port::TransferTimer timer;
+    core::TransferTimer timer;
     RecordingView view;
     std::atomic<std::uint8_t> abortCode{0};
     char result[100] = "untouched";

@@ -17,7 +17,7 @@ namespace zumo::test {
 namespace {
 
 using namespace zumo::protocol;
-using namespace zumo::engine;
+using namespace zumo::core;
 namespace fs = std::filesystem;
 
 const TerminalId kTerminal{0x01, 0x02};

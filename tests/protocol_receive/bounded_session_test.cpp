@@ -51,7 +51,7 @@ TEST_P(RepeatLimitTest, TenthRepeatEndsWith53AndNoFile)
     first = control(ENQ, kOtherId);
     replies = c.replies;
 
-    EXPECT_EQ(run(), engine::Er_RCVNAK);
+    EXPECT_EQ(run(), core::Er_RCVNAK);
     EXPECT_EQ(replyCodes(), c.codes);
     EXPECT_TRUE(listing().empty());
 }
@@ -89,7 +89,7 @@ TEST_F(ReceiveTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
         }
     });
 
-    EXPECT_EQ(protocol::receiveFile(ctx), engine::Er_RCVNAK);
+    EXPECT_EQ(protocol::receiveFile(ctx), core::Er_RCVNAK);
     // The time-out, plus what a block on the way may take and a margin.
     EXPECT_LE(fakeNow - eotAt, 5s + 3s);
     Bytes codes = tenRepeatsCodes(1);
@@ -131,7 +131,7 @@ TEST_F(ReceiveTest, WholeReceiveEndsWithinTheLimitOfItsHeader)
         ++writes;
     });
 
-    EXPECT_EQ(protocol::receiveFile(ctx), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(protocol::receiveFile(ctx), core::Er_RCVTIMEOUT);
     const auto limit = protocol::sessionLimit(4, 7 + 3, 9600);
     // Ended at the first reply due after the limit, with EOT.
     EXPECT_GE(lastReplyAt - headerAcceptedAt, limit);

@@ -13,7 +13,7 @@ namespace {
 using protocol::BlockVerdict;
 using protocol::HeaderFault;
 using protocol::TerminalId;
-using engine::FileType;
+using core::FileType;
 
 constexpr TerminalId kOurId{0x12, 0x34};
 constexpr TerminalId kOtherId{0x55, 0x66};

@@ -55,10 +55,10 @@ TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
     writeAll(dir / "OLD.TXT", "kept");
     {
         ReceivedFile file;
-        ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), engine::Er_NOERROR);
+        ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), core::Er_NOERROR);
         EXPECT_TRUE(file.targetExisted());
         const Bytes line = bytesOf("new\r\n");
-        EXPECT_EQ(file.appendRecord(line), engine::Er_NOERROR);
+        EXPECT_EQ(file.appendRecord(line), core::Er_NOERROR);
         EXPECT_EQ(listing().size(), 2U); // the target and the temporary
     }
     EXPECT_EQ(readAll(dir / "OLD.TXT"), "kept");
@@ -86,15 +86,15 @@ TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
     const FieldDefinition fld{"DATA.TXT", 1, {3}};
     {
         ReceivedFile file;
-        ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), engine::Er_NOERROR);
-        ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
-        ASSERT_EQ(file.prepare(&fld), engine::Er_NOERROR);
+        ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), core::Er_NOERROR);
+        ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), core::Er_NOERROR);
+        ASSERT_EQ(file.prepare(&fld), core::Er_NOERROR);
         EXPECT_TRUE(file.isPrepared());
         EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
         EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
         EXPECT_GT(listing().size(), 2U); // the prepared temporaries beside them
         if (c.install) {
-            EXPECT_EQ(file.install(), engine::Er_NOERROR);
+            EXPECT_EQ(file.install(), core::Er_NOERROR);
         }
     }
     EXPECT_EQ(readAll(dir / "DATA.TXT"), c.file);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReceivedFileTest, OpeningInAMissingDirectoryGives71)
 {
     ReceivedFile file;
-    EXPECT_EQ(file.open((dir / "missing" / "A.TXT").string(), false), engine::Er_PATH);
+    EXPECT_EQ(file.open((dir / "missing" / "A.TXT").string(), false), core::Er_PATH);
     EXPECT_FALSE(file.isOpen());
 }
 
@@ -125,8 +125,8 @@ TEST_F(ReceivedFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheUmasks)
     ::umask(mask);
     for (const char *name : {"OLD.TXT", "NEW.TXT"}) {
         ReceivedFile file;
-        ASSERT_EQ(file.open((dir / name).string(), false), engine::Er_NOERROR);
-        ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+        ASSERT_EQ(file.open((dir / name).string(), false), core::Er_NOERROR);
+        ASSERT_EQ(file.commit(nullptr), core::Er_NOERROR);
     }
     EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "OLD.TXT").permissions()), 0640U);
     EXPECT_EQ(static_cast<unsigned>(fs::status(dir / "NEW.TXT").permissions()), 0666U & ~mask);
@@ -135,9 +135,9 @@ TEST_F(ReceivedFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheUmasks)
 TEST_F(ReceivedFileTest, CommitWithoutDefinitionWritesOnlyTheFile)
 {
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "P.PD3").string(), false), engine::Er_NOERROR);
-    EXPECT_EQ(file.appendRecord(bytesOf("x\r\n")), engine::Er_NOERROR);
-    EXPECT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "P.PD3").string(), false), core::Er_NOERROR);
+    EXPECT_EQ(file.appendRecord(bytesOf("x\r\n")), core::Er_NOERROR);
+    EXPECT_EQ(file.commit(nullptr), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "P.PD3"), "x\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"P.PD3"}));
 }
@@ -146,8 +146,8 @@ TEST_F(ReceivedFileTest, TemporaryIsLockedWhileOpenAndARefusedCommitKeepsTheTarg
 {
     writeAll(dir / "OLD.TXT", "kept");
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), engine::Er_NOERROR);
-    EXPECT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "OLD.TXT").string(), false), core::Er_NOERROR);
+    EXPECT_EQ(file.appendRecord(bytesOf("new\r\n")), core::Er_NOERROR);
     const std::vector<std::string> names = listing();
     ASSERT_EQ(names.size(), 2U);
     const std::string temporary = names.front() == "OLD.TXT" ? names.back() : names.front();
@@ -159,7 +159,7 @@ TEST_F(ReceivedFileTest, TemporaryIsLockedWhileOpenAndARefusedCommitKeepsTheTarg
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
 
-    EXPECT_EQ(file.commit(nullptr, [] { return false; }), engine::Er_WRONGFILE);
+    EXPECT_EQ(file.commit(nullptr, [] { return false; }), core::Er_WRONGFILE);
     EXPECT_EQ(readAll(dir / "OLD.TXT"), "kept");
     EXPECT_EQ(listing(), (std::vector<std::string>{"OLD.TXT"}));
 }
@@ -180,15 +180,15 @@ TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
     const GatherCase &c = GetParam();
     std::string expected;
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), core::Er_NOERROR);
     for (std::size_t i = 0; i < c.lines; ++i) {
         std::string line(c.lineLength - 2, static_cast<char>('A' + i % 26));
         line += "\r\n";
         expected += line;
-        ASSERT_EQ(file.appendRecord(bytesOf(line)), engine::Er_NOERROR) << "line " << i;
+        ASSERT_EQ(file.appendRecord(bytesOf(line)), core::Er_NOERROR) << "line " << i;
     }
     EXPECT_FALSE(fs::exists(dir / "DATA.TXT"));
-    ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    ASSERT_EQ(file.commit(nullptr), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), expected);
 }
 
@@ -206,15 +206,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReceivedFileTest, WriteOutPutsTheGatheredLinesIntoTheTemporary)
 {
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
-    ASSERT_EQ(file.appendRecord(bytesOf("one\r\n")), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), core::Er_NOERROR);
+    ASSERT_EQ(file.appendRecord(bytesOf("one\r\n")), core::Er_NOERROR);
     const std::vector<std::string> names = listing();
     ASSERT_EQ(names.size(), 1U);
     EXPECT_EQ(fs::file_size(dir / names.front()), 0U);
     file.writeOut();
     EXPECT_EQ(readAll(dir / names.front()), "one\r\n");
-    ASSERT_EQ(file.appendRecord(bytesOf("two\r\n")), engine::Er_NOERROR);
-    ASSERT_EQ(file.commit(nullptr), engine::Er_NOERROR);
+    ASSERT_EQ(file.appendRecord(bytesOf("two\r\n")), core::Er_NOERROR);
+    ASSERT_EQ(file.commit(nullptr), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
 }
 
@@ -234,28 +234,28 @@ TEST_P(GatheredWriteFault, ReportedAndTargetKept)
 {
     writeAll(dir / "DATA.TXT", "kept");
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), core::Er_NOERROR);
 
     std::optional<FileSizeLimit> limit(std::in_place, 4096);
     ASSERT_TRUE(limit->set());
 
     const Bytes line = bytesOf(std::string(30, 'x') + "\r\n");
-    int failedAppend = engine::Er_NOERROR;
-    for (std::size_t i = 0; i < GetParam().lines && failedAppend == engine::Er_NOERROR; ++i) {
+    int failedAppend = core::Er_NOERROR;
+    for (std::size_t i = 0; i < GetParam().lines && failedAppend == core::Er_NOERROR; ++i) {
         if (GetParam().writeOutFirst && i + 1 == GetParam().lines)
             file.writeOut();
         failedAppend = file.appendRecord(line);
     }
-    const int committed = failedAppend == engine::Er_NOERROR ? file.commit(nullptr) : engine::Er_NOERROR;
+    const int committed = failedAppend == core::Er_NOERROR ? file.commit(nullptr) : core::Er_NOERROR;
 
     limit.reset();
     file.discard();
 
     if (GetParam().appendFails) {
-        EXPECT_EQ(failedAppend, engine::Er_PATH);
+        EXPECT_EQ(failedAppend, core::Er_PATH);
     } else {
-        EXPECT_EQ(failedAppend, engine::Er_NOERROR);
-        EXPECT_EQ(committed, engine::Er_PATH);
+        EXPECT_EQ(failedAppend, core::Er_NOERROR);
+        EXPECT_EQ(committed, core::Er_PATH);
     }
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "kept");
 }
@@ -286,10 +286,10 @@ TEST_P(PrepareStepFault, LeavesTheOldFilesAndNoTemporary)
     writeAll(dir / "DATA.FLD", "old definition");
     const FieldDefinition fld{"DATA.TXT", 1, {30}};
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), c.append), core::Er_NOERROR);
     const Bytes line = bytesOf(std::string(30, 'n') + "\r\n");
     for (std::size_t i = 0; i < c.newBytes / line.size(); ++i)
-        ASSERT_EQ(file.appendRecord(line), engine::Er_NOERROR);
+        ASSERT_EQ(file.appendRecord(line), core::Er_NOERROR);
     ResultCode prepared = Er_NOERROR;
     {
         FileSizeLimit limit(c.limit);
@@ -297,9 +297,9 @@ TEST_P(PrepareStepFault, LeavesTheOldFilesAndNoTemporary)
         prepared = file.prepare(&fld);
     }
 
-    EXPECT_EQ(prepared, engine::Er_PATH);
+    EXPECT_EQ(prepared, core::Er_PATH);
     EXPECT_FALSE(file.isPrepared());
-    EXPECT_EQ(file.install(), engine::Er_PATH); // nothing left to put in place
+    EXPECT_EQ(file.install(), core::Er_PATH); // nothing left to put in place
     EXPECT_EQ(readAll(dir / "DATA.TXT"), c.oldFile);
     EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
@@ -341,15 +341,15 @@ TEST_P(InstallStepFault, LeavesTheOldFilesAndNoTemporary)
         writeAll(dir / "DATA.FLD", "old definition");
     const FieldDefinition fld{"DATA.TXT", 1, {3}};
     ReceivedFile file;
-    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), engine::Er_NOERROR);
-    ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), engine::Er_NOERROR);
-    ASSERT_EQ(file.prepare(&fld), engine::Er_NOERROR);
+    ASSERT_EQ(file.open((dir / "DATA.TXT").string(), false), core::Er_NOERROR);
+    ASSERT_EQ(file.appendRecord(bytesOf("new\r\n")), core::Er_NOERROR);
+    ASSERT_EQ(file.prepare(&fld), core::Er_NOERROR);
     if (c.targetBlocked) {
         fs::remove(dir / "DATA.TXT");
         makeBlockingDirectory(dir / "DATA.TXT");
     }
 
-    EXPECT_EQ(file.install(), engine::Er_PATH);
+    EXPECT_EQ(file.install(), core::Er_PATH);
     EXPECT_FALSE(file.isPrepared());
     if (c.targetBlocked)
         EXPECT_TRUE(fs::is_directory(dir / "DATA.TXT"));

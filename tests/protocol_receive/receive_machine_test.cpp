@@ -35,7 +35,7 @@ TEST_F(ReceiveTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
            {dataBlock(1, bytesOf("AAAAABBBBBBBBBBCC")), dataBlock(2, bytesOf("abcde0123456789xy")),
             dataBlock(3, bytesOf("12345          ZZ"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
     EXPECT_EQ(readAll(dir / "DATA.TXT"),
               "AAAAA;BBBBBBBBBB;CC\r\nabcde;0123456789;xy\r\n12345;          ;ZZ\r\n");
@@ -52,7 +52,7 @@ TEST_F(ReceiveTest, OneFieldOneRecordWritesSingularLines)
 {
     script(header("DATA.TXT    ", "00001" "01" "020"), {dataBlock(1, bytesOf("01234567890123456789"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "01234567890123456789\r\n");
     EXPECT_EQ(lastTwoLines(readAll(dir / "DATA.FLD")), "record\t1\r\nfield\t20\r\n");
 }
@@ -62,7 +62,7 @@ TEST_F(ReceiveTest, FileWordTakesTheTerminalsName)
     setTarget("(file)", "");
     script(header("stock.dat   ", "00001" "01" "003"), {dataBlock(1, bytesOf("abc"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_STREQ(resultBuffer, "STOCK.DAT");
     EXPECT_EQ(view.fileName, "STOCK.DAT");
     EXPECT_EQ(readAll(dir / "STOCK.DAT"), "abc\r\n");
@@ -74,7 +74,7 @@ TEST_F(ReceiveTest, NameCheckIgnoresCaseButRefusesAnotherName)
     settings.nameCheck = true;
     setTarget("data", ".txt");
     script(header("DATA.TXT    ", "00000" "01" "003"), {});
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
@@ -84,7 +84,7 @@ TEST_F(ReceiveTest, NameCheckOnAnotherNameGives77)
     setTarget("DATB", ".TXT");
     script(header("DATA.TXT    ", "00001" "01" "003"), {});
 
-    EXPECT_EQ(run(), engine::Er_WRONGFILE);
+    EXPECT_EQ(run(), core::Er_WRONGFILE);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, EOT, ACK}));
     EXPECT_STREQ(resultBuffer, "untouched");
     EXPECT_TRUE(listing().empty());
@@ -95,7 +95,7 @@ TEST_F(ReceiveTest, ProgramFileIntoDataNameGives2)
     setTarget("DATA", ".TXT");
     script(header("PROG.PD3    ", "00001"), {});
 
-    EXPECT_EQ(run(), engine::Er_FILENAME);
+    EXPECT_EQ(run(), core::Er_FILENAME);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, EOT, ACK}));
     EXPECT_TRUE(listing().empty());
 }
@@ -105,7 +105,7 @@ TEST_F(ReceiveTest, ProgramFileGetsNoFieldDefinition)
     setTarget("(file)", "");
     script(header("PROG.PD3    ", "00001"), {dataBlock(1, Bytes(128, '7'))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "PROG.PD3"), std::string(128, '7') + "\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"PROG.PD3"}));
 }
@@ -115,7 +115,7 @@ TEST_F(ReceiveTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
     setTarget("(file)", "");
     script(header("LAYOUT.FLD  ", "00001" "01" "010"), {dataBlock(1, bytesOf("fields 5 5"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "LAYOUT.FLD"), "fields 5 5\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"LAYOUT.FLD"}));
 }
@@ -125,7 +125,7 @@ TEST_F(ReceiveTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
     script(header("DATA.TXT    ", "00002" "01" "003"),
            {dataBlock(1, bytesOf("one")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\ntwo\r\n");
 }
@@ -210,15 +210,15 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     {.name = "BadCheckIsRefusedAndTheResentBlockAccepted", .script = badCheckThenResent,
-     .result = engine::Er_NOERROR, .replies = Bytes{ACK, ACK, NAK, ACK, ACK}, .file = "one\r\n"},
-    {.name = "SkippedSerialNumberIsRefused", .script = serialNumberSkipped, .result = engine::Er_NOERROR,
+     .result = core::Er_NOERROR, .replies = Bytes{ACK, ACK, NAK, ACK, ACK}, .file = "one\r\n"},
+    {.name = "SkippedSerialNumberIsRefused", .script = serialNumberSkipped, .result = core::Er_NOERROR,
      .replies = Bytes{ACK, ACK, NAK, ACK, ACK, ACK}, .file = "one\r\ntwo\r\n"},
-    {.name = "TenthRefusalGives53AndLeavesNoFile", .script = blockDamagedTenTimes, .result = engine::Er_RCVNAK,
+    {.name = "TenthRefusalGives53AndLeavesNoFile", .script = blockDamagedTenTimes, .result = core::Er_RCVNAK,
      .replies = codes({{ACK, 2}, {NAK, 10}, {ACK, 1}}), .listing = std::vector<std::string>{}},
     {.name = "EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes", .script = enquiryWithOurIdTenTimes,
-     .result = engine::Er_RCVNAK, .replies = codes({{ACK, 1}, {NAK, 10}, {ACK, 1}})},
+     .result = core::Er_RCVNAK, .replies = codes({{ACK, 1}, {NAK, 10}, {ACK, 1}})},
     {.name = "AppendModeLeavesTheOldFileOnFailure", .script = secondBlockDamagedTenTimes,
-     .result = engine::Er_RCVNAK, .append = true, .oldFile = "old\r\n", .file = "old\r\n",
+     .result = core::Er_RCVNAK, .append = true, .oldFile = "old\r\n", .file = "old\r\n",
      .listing = std::vector<std::string>{"DATA.TXT"}},
 };
 
@@ -255,7 +255,7 @@ TEST_F(ReceiveTest, BlocksOfAnotherTerminalGetNoReply)
     script(concat({header("DATA.TXT    ", "00001" "01" "003", kOtherId), header("DATA.TXT    ", "00001" "01" "003")}),
            {concat({dataBlock(1, bytesOf("xxx"), kOtherId), dataBlock(1, bytesOf("one"))})});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK}));
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "one\r\n");
 }
@@ -265,7 +265,7 @@ TEST_F(ReceiveTest, DoubledDleStoresOneByte)
     const Bytes record{'a', 0x10, 'b'};
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, record)});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), std::string("a\x10" "b\r\n"));
 }
 
@@ -273,7 +273,7 @@ TEST_F(ReceiveTest, HeaderOfNoRecordsFinishesAnEmptyFile)
 {
     script(header("DATA.TXT    ", "00000" "02" "004" "006"), {});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK}));
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "");
     const std::string fld = readAll(dir / "DATA.FLD");
@@ -283,7 +283,7 @@ TEST_F(ReceiveTest, HeaderOfNoRecordsFinishesAnEmptyFile)
 
 TEST_F(ReceiveTest, SilentTerminalGives51)
 {
-    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(replyCodes(), (Bytes{EOT}));
 }
 
@@ -291,7 +291,7 @@ TEST_F(ReceiveTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
 {
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
 
-    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, EOT}));
     EXPECT_TRUE(listing().empty());
 }
@@ -308,7 +308,7 @@ TEST_F(ReceiveTest, QuietLineWritesTheGatheredRecordsOut)
                 largestTemporary = std::max(largestTemporary, fs::file_size(dir / name));
     };
 
-    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(largestTemporary, 5U); // "one" CR LF
     EXPECT_FALSE(ctx.whileQuiet) << "the quiet work outlived the run";
     EXPECT_TRUE(listing().empty());
@@ -320,7 +320,7 @@ TEST_F(ReceiveTest, FailedReceiveLeavesAnExistingFileAsItWas)
     writeAll(dir / "DATA.FLD", "old definitions\r\n");
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
 
-    EXPECT_EQ(run(), engine::Er_RCVTIMEOUT);
+    EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old contents\r\n");
     EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definitions\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
@@ -331,7 +331,7 @@ TEST_F(ReceiveTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
     writeAll(dir / "data.txt", "old contents\r\n");
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "data.txt"), "new\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "data.txt"}));
 }
@@ -342,7 +342,7 @@ TEST_F(ReceiveTest, AppendModeAddsTheRecordsOnSuccess)
     writeAll(dir / "DATA.TXT", "old\r\n");
     script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\none\r\ntwo\r\n");
     const std::string fld = readAll(dir / "DATA.FLD");
     EXPECT_NE(fld.find("\r\nsize\t15\r\n"), std::string::npos) << fld;
@@ -354,10 +354,10 @@ TEST_F(ReceiveTest, AbortEndsWithEotAnd90)
     script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), {}});
     view.onPump = [this](unsigned) {
         if (link.writes().size() == 3)
-            abortCode = engine::Er_ABORT;
+            abortCode = core::Er_ABORT;
     };
 
-    EXPECT_EQ(run(), engine::Er_ABORT);
+    EXPECT_EQ(run(), core::Er_ABORT);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, EOT}));
     EXPECT_TRUE(listing().empty());
 }
@@ -369,10 +369,10 @@ TEST_F(ReceiveTest, AbortIsSeenWhileBytesStreamIn)
     first = Bytes(4096, 'x'); // no DLE: the PC waits for the enquiry throughout
     view.onPump = [this](unsigned pumps) {
         if (pumps == 2) // the first pump of the wait, after the run's own
-            abortCode = engine::Er_ABORT;
+            abortCode = core::Er_ABORT;
     };
 
-    EXPECT_EQ(run(), engine::Er_ABORT);
+    EXPECT_EQ(run(), core::Er_ABORT);
     EXPECT_GT(ctx.tally.bytesReceived, 0U);
     EXPECT_LE(ctx.tally.bytesReceived, 256U);
 }
@@ -389,7 +389,7 @@ TEST_F(ReceiveTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
             link.feed(enquiry);
     };
 
-    EXPECT_EQ(run(), engine::Er_NOERROR);
+    EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK}));
     EXPECT_GE(view.pumps, 50U);
 }
@@ -400,7 +400,7 @@ TEST_F(ReceiveTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
     fs::create_directory(dir / "DATA.FLD"); // cannot be replaced by a file
     script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
 
-    EXPECT_EQ(run(), engine::Er_PATH);
+    EXPECT_EQ(run(), core::Er_PATH);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
@@ -420,7 +420,7 @@ TEST_F(ReceiveTest, WriteFaultOfGatheredRecordsIsRefusedAtTheLastRecord)
         result = run();
     }
 
-    EXPECT_EQ(result, engine::Er_PATH);
+    EXPECT_EQ(result, core::Er_PATH);
     // Enquiry, header, records 1 and 2 acknowledged; record 3 answered with
     // EOT; the terminal's closing EOT acknowledged.
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, EOT, ACK}));
@@ -461,10 +461,10 @@ TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
 
 INSTANTIATE_TEST_SUITE_P(
     Receive, FreeSpaceTest,
-    ::testing::Values(SpaceCase{"OneByteShort", false, 101999, EOT, engine::Er_DISKFULL},
-                      SpaceCase{"JustEnough", false, 102000, ACK, engine::Er_RCVTIMEOUT},
-                      SpaceCase{"AppendNeedsTwice", true, 203999, EOT, engine::Er_DISKFULL},
-                      SpaceCase{"AppendJustEnough", true, 204000, ACK, engine::Er_RCVTIMEOUT}),
+    ::testing::Values(SpaceCase{"OneByteShort", false, 101999, EOT, core::Er_DISKFULL},
+                      SpaceCase{"JustEnough", false, 102000, ACK, core::Er_RCVTIMEOUT},
+                      SpaceCase{"AppendNeedsTwice", true, 203999, EOT, core::Er_DISKFULL},
+                      SpaceCase{"AppendJustEnough", true, 204000, ACK, core::Er_RCVTIMEOUT}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // -- header variants ---------------------------------------------------------------
@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
         LostReplyCase{"EnquiryForAnotherTerminalAtTheEndIgnored",
                       {kOneRecordHeader, kRecord, concat({control(protocol::ENQ, kOtherId), control(EOT)})}, 0,
                       {ACK, ACK, ACK, ACK}, "one\r\n"},
-        LostReplyCase{"EnquiryAfterTheTenthRefusalNotAcknowledged", tenRefusalsThenEnquiry(), engine::Er_RCVNAK,
+        LostReplyCase{"EnquiryAfterTheTenthRefusalNotAcknowledged", tenRefusalsThenEnquiry(), core::Er_RCVNAK,
                       {ACK, ACK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, ACK}, ""}),
     [](const auto &row) { return std::string(row.param.name); });
 

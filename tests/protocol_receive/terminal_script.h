@@ -172,10 +172,10 @@ protected:
     }
 
     fs::path dir;
-    engine::TransferSettings settings;
+    core::TransferSettings settings;
     MemoryLink link;
     std::chrono::steady_clock::time_point fakeNow{};
-    port::TransferTimer timer{[this] { return fakeNow += std::chrono::milliseconds(100); }};
+    core::TransferTimer timer{[this] { return fakeNow += std::chrono::milliseconds(100); }};
     RecordingView view;
     std::atomic<std::uint8_t> abortCode{0};
     char resultBuffer[32] = "untouched";

@@ -14,7 +14,7 @@
 
 namespace zumo::test {
 
-class MemoryLink final : public port::Link {
+class MemoryLink final : public core::Link {
 public:
     using OnWrite = std::function<void(MemoryLink &, const std::vector<std::uint8_t> &block)>;
 

@@ -13,7 +13,7 @@
 
 namespace zumo::test {
 
-class RecordingView final : public progress::ProgressView {
+class RecordingView final : public core::ProgressView {
 public:
     void updateProgress(unsigned current, long total) override { updates.emplace_back(current, total); }
     void showFileName(std::string_view name) override { fileName = name; }

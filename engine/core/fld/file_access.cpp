@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 bool opensForReading(const std::string &path)
 {
@@ -25,4 +25,4 @@ bool opensForReading(const std::string &path)
     return regular;
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

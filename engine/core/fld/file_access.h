@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 // True when `path` (looked up case-insensitively) is a regular file that
 // opens for reading. The file is closed again at once; nothing here blocks.
 bool opensForReading(const std::string &path);
 
-} // namespace zumo::engine
+} // namespace zumo::core

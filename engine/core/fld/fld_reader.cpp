@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 namespace {
 
@@ -214,4 +214,4 @@ int readFieldDefinitions(TransferSettings &settings, std::string *why)
     return fail(Er_NOFIELDDEF, definitions + " has no FIELDS line for " + ours);
 }
 
-} // namespace zumo::engine
+} // namespace zumo::core

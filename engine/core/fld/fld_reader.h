@@ -18,11 +18,11 @@
 
 #include <string>
 
-namespace zumo::engine {
+namespace zumo::core {
 
 int readFieldDefinitions(TransferSettings &settings);
 // The same; on a failure `why` (when not null) names the file and what is
 // wrong in it, in English.
 int readFieldDefinitions(TransferSettings &settings, std::string *why);
 
-} // namespace zumo::engine
+} // namespace zumo::core

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace zumo::engine {
+namespace zumo::api {
 
 std::atomic<std::uint8_t> &abortCode();
 
-} // namespace zumo::engine
+} // namespace zumo::api
