@@ -1,4 +1,5 @@
 #include "headless_view.h"
+#include "zumo/file_io.h"
 #include "zumo/result_codes.h"
 
 #include <QCoreApplication>
@@ -17,18 +18,8 @@ extern "C" void onInterrupt(int)
     g_interrupted = 1;
 }
 
-void writeAll(int fd, const std::string &text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a closed or failing stderr costs the line, not the run
-        done += static_cast<std::size_t>(n);
-    }
-}
+// A closed or failing stderr costs the line, not the run.
+void writeText(int fd, const std::string &text) { (void)zumo::writeAll(fd, text.data(), text.size()); }
 
 } // namespace
 
@@ -58,7 +49,7 @@ HeadlessView::~HeadlessView()
         if (m_installed[i])
             ::sigaction(kSignals[i], &m_previous[i], nullptr);
     if (m_drawn)
-        writeAll(STDERR_FILENO, "\n");
+        writeText(STDERR_FILENO, "\n");
 }
 
 void HeadlessView::updateProgress(unsigned current, long total)
@@ -108,7 +99,7 @@ void HeadlessView::redraw()
     // Blank what a longer previous line leaves behind.
     if (text.size() < m_line.size())
         out.append(m_line.size() - text.size(), ' ');
-    writeAll(STDERR_FILENO, out);
+    writeText(STDERR_FILENO, out);
     m_line = std::move(text);
     m_drawn = true;
 }

@@ -1,5 +1,7 @@
 #include "log_file.h"
 
+#include "zumo/file_io.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -25,19 +27,11 @@ bool appendToLog(const QString &path, const QByteArray &bytes, QString &why)
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok)
         why = QStringLiteral("is not a regular file");
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
+    if (ok) {
+        if (const int err = zumo::writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())); err != 0) {
+            why = QString::fromLocal8Bit(std::strerror(err));
             ok = false;
-            break;
         }
-        data += n;
-        left -= n;
     }
     ::close(fd);
     return ok;

@@ -2,6 +2,8 @@
 
 #include "line_split.h"
 
+#include "zumo/file_io.h"
+
 #include <QFile>
 
 #include <array>
@@ -44,37 +46,6 @@ QString systemError(const char *what, int err)
     return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool writeAll(int fd, const char *data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Copies everything from `from` into `to`; false with errno set on failure.
-bool copyBytes(int from, int to)
-{
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!writeAll(to, buffer.data(), n))
-            return false;
-    }
-}
-
 } // namespace
 
 bool isPlainFileName(const QString &name)
@@ -115,9 +86,15 @@ CopyOutcome copyIntoDirectory(const QString &source, const QString &targetDir, c
     }
     // The source's permissions without any execute bit: a copy is data.
     const mode_t mode = sourceStat.st_mode & 0666;
-    if (!copyBytes(in.get(), out.get()) || ::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0
-        || ::close(out.release()) != 0) {
-        why = systemError("write", errno);
+    int err = zumo::copyAll(in.get(), out.get());
+    if (err == 0 && ::fchmod(out.get(), mode) != 0)
+        err = errno;
+    if (err == 0)
+        err = zumo::syncFile(out.get());
+    if (err == 0 && ::close(out.release()) != 0)
+        err = errno;
+    if (err != 0) {
+        why = systemError("write", err);
         ::unlink(temporary.constData());
         return CopyOutcome::Failed;
     }

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include "zumo/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,9 +32,7 @@ QString zipReason(zip_error_t *error)
 // other file of the program gets.
 void giveUsualMode(int fd)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, zumo::modeFromUmask());
 }
 
 // Fills the archive at `tempPath` (an empty file) with the one entry.

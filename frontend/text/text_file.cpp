@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+#include "zumo/retry.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -66,10 +68,7 @@ bool LineReader::fill(QString &error)
     }
     const qsizetype had = m_buffer.size();
     m_buffer.resize(had + kChunk);
-    ssize_t n = 0;
-    do {
-        n = ::read(m_fd, m_buffer.data() + had, static_cast<size_t>(kChunk));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = zumo::retryOnInterrupt([&] { return ::read(m_fd, m_buffer.data() + had, static_cast<size_t>(kChunk)); });
     if (n < 0) {
         error = systemError(errno);
         m_buffer.resize(had);

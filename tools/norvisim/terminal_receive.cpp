@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "number_field.h"
 #include "zumo/ascii.h"
+#include "zumo/file_io.h"
 #include "zumo/name83.h"
 
 #include <cstdio>
@@ -98,19 +99,8 @@ bool writeReceived(const std::string &dir, const std::string &name, const std::s
     if (fd < 0)
         return false;
     // mkstemp creates the file private; give it the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    fchmod(fd, zumo::modeFromUmask());
+    bool ok = zumo::writeAll(fd, content.data(), content.size()) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = std::rename(pattern.c_str(), target.c_str()) == 0;
