@@ -1,13 +1,13 @@
 #include "harness.h"
 
 #include "fld/fld_reader.h"
-#include "options.h"
 #include "link.h"
-#include "transfer_timer.h"
+#include "options.h"
 #include "progress_view.h"
 #include "receive_machine.h"
 #include "run_context.h"
 #include "settings.h"
+#include "transfer_timer.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,15 +71,18 @@ constexpr std::string_view kDataFile = "ABCDE123\r\nFGHIJ456\r\n";
 // Serves the input once; what the machine writes is dropped.
 class InputLink final : public core::Link {
 public:
-    InputLink(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
+    InputLink(const std::uint8_t *data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    { }
 
     bool exhausted() const { return m_pos >= m_size; }
     int bytesWaiting() override { return static_cast<int>(m_size - m_pos); }
     int readByte() override { return m_pos < m_size ? m_data[m_pos++] : -1; }
     int writeBlock(std::span<const std::uint8_t> bytes) override { return static_cast<int>(bytes.size()); }
-    void discardInput() override {}
-    void discardOutputIfClearToSend() override {}
-    void waitReadable(std::chrono::milliseconds) override {}
+    void discardInput() override { }
+    void discardOutputIfClearToSend() override { }
+    void waitReadable(std::chrono::milliseconds) override { }
 
 private:
     const std::uint8_t *m_data;
@@ -91,9 +94,12 @@ private:
 // (+L0 waits for ever) is aborted after a while, as a person would.
 class QuietView final : public core::ProgressView {
 public:
-    QuietView(const InputLink &link, std::atomic<std::uint8_t> &abortCode) : m_link(link), m_abort(abortCode) {}
-    void updateProgress(unsigned, long) override {}
-    void showFileName(std::string_view) override {}
+    QuietView(const InputLink &link, std::atomic<std::uint8_t> &abortCode)
+        : m_link(link)
+        , m_abort(abortCode)
+    { }
+    void updateProgress(unsigned, long) override { }
+    void showFileName(std::string_view) override { }
     void pump() override
     {
         if (m_link.exhausted() && ++m_idlePumps > 1000)
@@ -175,8 +181,8 @@ int fuzzReceive(const std::uint8_t *data, std::size_t size)
     std::atomic<std::uint8_t> abortCode{0};
     QuietView view(link, abortCode);
     char result[100] = {};
-    protocol::RunContext ctx{settings, link, timer, view, abortCode, result,
-                             [](const std::string &) { return std::uint64_t{1} << 30; }};
+    protocol::RunContext ctx{
+        settings, link, timer, view, abortCode, result, [](const std::string &) { return std::uint64_t{1} << 30; }};
     return protocol::receiveFile(ctx);
 }
 

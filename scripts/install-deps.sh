@@ -9,7 +9,7 @@ packages=(
   libzip-dev zip unzip
   googletest libgtest-dev
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lrzsz socat python3
   scdoc dpkg-dev file man-db lintian
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine wine64

@@ -69,7 +69,7 @@ void syncDirectory(const std::string &directory)
 
 std::uint64_t freeSpaceOf(const std::string &directory)
 {
-    struct statvfs vfs {};
+    struct statvfs vfs { };
     if (::statvfs(directoryOrCurrent(directory), &vfs) != 0)
         return 0;
     return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
@@ -85,7 +85,7 @@ mode_t modeFromUmask()
 
 mode_t modeForReplacing(const std::string &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) == 0)
         return st.st_mode & 07777;
     return modeFromUmask();

@@ -42,12 +42,22 @@ bool isNameFieldChar(std::uint8_t c)
     if (c < 0x21 || c > 0x7E)
         return false;
     switch (c) {
-    case 0x22: case 0x2A: case 0x2B: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-    case 0x5B: case 0x5C: case 0x5D:
-        return false;
-    default:
-        return true;
+    case 0x22:
+    case 0x2A:
+    case 0x2B:
+    case 0x2C:
+    case 0x2E:
+    case 0x2F:
+    case 0x3A:
+    case 0x3B:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:
+    case 0x5B:
+    case 0x5C:
+    case 0x5D: return false;
+    default: return true;
     }
 }
 

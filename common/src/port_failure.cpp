@@ -13,11 +13,12 @@ namespace zumo {
 
 namespace {
 
-constexpr const char *kUdevHint = "a udev rule can give your users access (example in platform.md of the documentation)";
+constexpr const char *kUdevHint =
+    "a udev rule can give your users access (example in platform.md of the documentation)";
 
 std::optional<DeviceOwnership> ownershipOf(const std::string &device)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(device.c_str(), &st) != 0)
         return std::nullopt;
     DeviceOwnership o;
@@ -25,11 +26,11 @@ std::optional<DeviceOwnership> ownershipOf(const std::string &device)
     o.gid = st.st_gid;
     o.mode = st.st_mode & 07777u;
     std::vector<char> buffer(16384);
-    struct group groupEntry {};
+    struct group groupEntry { };
     struct group *groupFound = nullptr;
     if (::getgrgid_r(st.st_gid, &groupEntry, buffer.data(), buffer.size(), &groupFound) == 0 && groupFound != nullptr)
         o.group = groupFound->gr_name;
-    struct passwd userEntry {};
+    struct passwd userEntry { };
     struct passwd *userFound = nullptr;
     if (::getpwuid_r(st.st_uid, &userEntry, buffer.data(), buffer.size(), &userFound) == 0 && userFound != nullptr)
         o.owner = userFound->pw_name;
@@ -56,7 +57,7 @@ std::string describeNoPermission(const std::string &device, const DeviceOwnershi
     // joining root is never the answer.
     if (groupReadsAndWrites && o.gid != 0 && !o.group.empty() && o.group != "root")
         return start + "; it belongs to group " + o.group + ": add yourself to it (sudo usermod -aG " + o.group +
-               " $USER) and log in again";
+            " $USER) and log in again";
     const std::string owner = o.owner.empty() ? "user " + std::to_string(o.uid) : o.owner;
     const std::string group = o.group.empty() ? std::to_string(o.gid) : o.group;
     return start + ": it is for " + owner + " only (mode " + octal(o.mode) + ", group " + group + "); " + kUdevHint;
@@ -71,19 +72,16 @@ std::string describePortFailure(unsigned port, const std::string &device, int er
     case ENOENT:
     case ENOTDIR:
         return device + " (port " + number + ") does not exist; set ZUMO_COM" + number +
-               " to the terminal's device, for example a name under /dev/serial/by-id/";
+            " to the terminal's device, for example a name under /dev/serial/by-id/";
     case EACCES:
     case EPERM: {
         const std::optional<DeviceOwnership> ownership = ownershipOf(device);
         return describeNoPermission(device, ownership ? &*ownership : nullptr);
     }
     case EBUSY:
-    case EAGAIN:
-        return device + " is in use by another program";
-    case 0:
-        return device + " cannot be opened";
-    default:
-        return device + " cannot be opened: " + std::strerror(err);
+    case EAGAIN: return device + " is in use by another program";
+    case 0: return device + " cannot be opened";
+    default: return device + " cannot be opened: " + std::strerror(err);
     }
 }
 

@@ -48,7 +48,8 @@ extern "C" ZUMO_API int32_t ZUMO_CALL AbortZumo(void)
 #if !defined(_WIN32)
 namespace {
 
-template <std::size_t N> void copyText(char (&to)[N], const std::string &from)
+template <std::size_t N>
+void copyText(char (&to)[N], const std::string &from)
 {
     const std::size_t n = from.size() < N - 1 ? from.size() : N - 1;
     std::memcpy(to, from.data(), n);

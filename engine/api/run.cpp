@@ -3,13 +3,13 @@
 #include "abort_code.h"
 #include "fault_reason.h"
 #include "options.h"
-#include "run_port.h"
 #include "progress_window.h"
 #include "receive_machine.h"
-#include "run_context.h"
-#include "send_machine.h"
 #include "result.h"
+#include "run_context.h"
+#include "run_port.h"
 #include "run_report.h"
+#include "send_machine.h"
 #include "settings.h"
 #include "trace.h"
 #include "transfer_timer.h"
@@ -86,8 +86,8 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
     port::RunPort port;
     code = port::openRunPort(settings, port);
     reportPort(port.device, port.openError);
-    trace("port %u (%s) at %u: %d (error %d)", settings.portNumber, port.device.c_str(), settings.baudRate,
-          code, port.openError);
+    trace("port %u (%s) at %u: %d (error %d)", settings.portNumber, port.device.c_str(), settings.baudRate, code,
+        port.openError);
     if (code != 0)
         reportReason(port::describeOpenFailure(settings, port));
     if (code != 0)
@@ -100,8 +100,7 @@ std::int32_t runTransfer(void *owner, const char *options, char *result)
             return code;
     }
 
-    std::unique_ptr<core::ProgressView> view =
-        progress::createProgressView(settings, abortCode(), owner, code);
+    std::unique_ptr<core::ProgressView> view = progress::createProgressView(settings, abortCode(), owner, code);
     if (!view)
         return code != 0 ? code : Er_GENERAL;
 

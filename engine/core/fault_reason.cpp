@@ -59,7 +59,7 @@ std::string optionRule(char letter, int code)
     case 'I': return "the library name takes at most " + std::to_string(kMaxInfraredName) + " characters";
     case 'T':
         return "the separator takes at most " + std::to_string(kMaxSeparatorBytes) +
-               " bytes; escapes are \\t \\n \\r \\\\ \\xHH and \\ooo up to 255";
+            " bytes; escapes are \\t \\n \\r \\\\ \\xHH and \\ooo up to 255";
     case 'X':
     case 'Y': return "the window position must be -65535 to 65535";
     case '!': return "the write delay must be 0-65535 ms";
@@ -109,11 +109,11 @@ std::string optionFaultReason(std::string_view options)
         return "the option string is empty";
     if (options.size() > kMaxOptionLength)
         return "the option string has " + std::to_string(options.size()) + " characters; at most " +
-               std::to_string(kMaxOptionLength);
+            std::to_string(kMaxOptionLength);
     const std::vector<std::string> words = splitOptionWords(options);
     if (words.size() > kMaxOptionWords)
         return "the option string has " + std::to_string(words.size()) + " words; at most " +
-               std::to_string(kMaxOptionWords);
+            std::to_string(kMaxOptionWords);
     // Each word alone: the first that fails on its own is the culprit.
     for (const std::string &word : words) {
         TransferSettings scratch;

@@ -83,8 +83,8 @@ Decimal readDecimal(WordCursor &cursor)
     return number;
 }
 
-constexpr std::uint32_t kBaudRates[] = {256000, 128000, 115200, 57600, 56000, 38400, 19200,
-                                        14400,  9600,   4800,   2400,  1200,  600,   300};
+constexpr std::uint32_t kBaudRates[] = {
+    256000, 128000, 115200, 57600, 56000, 38400, 19200, 14400, 9600, 4800, 2400, 1200, 600, 300};
 
 int optionB(WordCursor &cursor, TransferSettings &settings)
 {
@@ -172,11 +172,26 @@ bool decodeEscape(const std::string &word, std::size_t &pos, std::uint8_t &byte)
     const std::size_t end = word.size();
     const char kind = pos + 1 < end ? word[pos + 1] : '\0';
     switch (upperAscii(kind)) {
-    case 'B': byte = '\b'; pos += 2; return true;
-    case 'F': byte = '\f'; pos += 2; return true;
-    case 'N': byte = '\n'; pos += 2; return true;
-    case 'R': byte = '\r'; pos += 2; return true;
-    case 'T': byte = '\t'; pos += 2; return true;
+    case 'B':
+        byte = '\b';
+        pos += 2;
+        return true;
+    case 'F':
+        byte = '\f';
+        pos += 2;
+        return true;
+    case 'N':
+        byte = '\n';
+        pos += 2;
+        return true;
+    case 'R':
+        byte = '\r';
+        pos += 2;
+        return true;
+    case 'T':
+        byte = '\t';
+        pos += 2;
+        return true;
     case 'X': {
         std::size_t at = pos + 2;
         int value = 0;
@@ -191,8 +206,7 @@ bool decodeEscape(const std::string &word, std::size_t &pos, std::uint8_t &byte)
         pos = at;
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     if (!isOctalDigit(kind))
         return false;

@@ -21,10 +21,7 @@ ReportState &state()
     return s;
 }
 
-double secondsSince(Clock::time_point started)
-{
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
+double secondsSince(Clock::time_point started) { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
 } // namespace
 

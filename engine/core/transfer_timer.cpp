@@ -4,7 +4,9 @@
 
 namespace zumo::core {
 
-TransferTimer::TransferTimer(Now now) : m_now(std::move(now)) {}
+TransferTimer::TransferTimer(Now now)
+    : m_now(std::move(now))
+{ }
 
 void TransferTimer::start()
 {

@@ -53,25 +53,25 @@ extern "C" {
 #endif
 
 typedef struct ZumoRunReport {
-    int32_t  result;             /* result code of the last run; 0 before any run */
-    int32_t  direction;          /* 0 not known yet, 1 the PC sends, 2 the PC receives */
-    char     pc_file[1024];      /* the PC path of the run, "" when not known */
-    char     terminal_name[16];  /* the 8.3 name on the wire (sent, or announced by the terminal), "" when none */
-    uint32_t records;            /* records acknowledged (sent) or stored (received) */
-    uint32_t blocks_sent;        /* header and data blocks the PC sent, repeats included */
-    uint32_t blocks_received;    /* blocks the PC received, repeats included */
-    uint32_t refusals_sent;      /* NAKs the PC sent */
-    uint32_t refusals_received;  /* NAKs the terminal sent */
-    uint32_t timeouts;           /* waits that ran out */
-    uint32_t enquiries;          /* ENQs the PC sent */
-    uint64_t bytes_sent;         /* bytes written to the line */
-    uint64_t bytes_received;     /* bytes read from the line */
-    double   seconds;            /* wall time of the run */
-    char     port_device[256];   /* the device the port number named, "" when not known */
-    int32_t  port_errno;         /* errno of a failed port open, else 0 */
-    uint32_t lines_cut;          /* sending: lines of the file longer than the record length, cut to it */
-    char     reason[256];        /* a failed run: what was wrong, in English; "" when the code says it all */
-    int32_t  port_number;        /* the COM number the options named, 0 when not known */
+    int32_t result;             /* result code of the last run; 0 before any run */
+    int32_t direction;          /* 0 not known yet, 1 the PC sends, 2 the PC receives */
+    char pc_file[1024];         /* the PC path of the run, "" when not known */
+    char terminal_name[16];     /* the 8.3 name on the wire (sent, or announced by the terminal), "" when none */
+    uint32_t records;           /* records acknowledged (sent) or stored (received) */
+    uint32_t blocks_sent;       /* header and data blocks the PC sent, repeats included */
+    uint32_t blocks_received;   /* blocks the PC received, repeats included */
+    uint32_t refusals_sent;     /* NAKs the PC sent */
+    uint32_t refusals_received; /* NAKs the terminal sent */
+    uint32_t timeouts;          /* waits that ran out */
+    uint32_t enquiries;         /* ENQs the PC sent */
+    uint64_t bytes_sent;        /* bytes written to the line */
+    uint64_t bytes_received;    /* bytes read from the line */
+    double seconds;             /* wall time of the run */
+    char port_device[256];      /* the device the port number named, "" when not known */
+    int32_t port_errno;         /* errno of a failed port open, else 0 */
+    uint32_t lines_cut;         /* sending: lines of the file longer than the record length, cut to it */
+    char reason[256];           /* a failed run: what was wrong, in English; "" when the code says it all */
+    int32_t port_number;        /* the COM number the options named, 0 when not known */
 } ZumoRunReport;
 
 ZUMO_API int32_t ZUMO_CALL ExecZumo(void *owner, const char *options, char *result);

@@ -6,7 +6,8 @@
 
 namespace zumo::port {
 
-int initInfraredAdapter(const std::string &library, int fd) {
+int initInfraredAdapter(const std::string &library, int fd)
+{
     // dlopen("") would hand back the program itself, not a library.
     if (library.empty())
         return core::Er_IRDLL;

@@ -24,8 +24,8 @@ int serialIoctl(int fd, unsigned long request, serial_struct &info)
 
 bool unsupportedSerialRequest(int error)
 {
-    return error == ENOTTY || error == EINVAL || error == kNoIoctlCommand || error == EOPNOTSUPP ||
-           error == EPERM || error == EACCES;
+    return error == ENOTTY || error == EINVAL || error == kNoIoctlCommand || error == EOPNOTSUPP || error == EPERM ||
+        error == EACCES;
 }
 
 LowLatencyRequest requestLowLatency(int fd)

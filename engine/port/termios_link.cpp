@@ -1,7 +1,7 @@
 #include "termios_link.h"
 
-#include "result.h"
 #include "low_latency.h"
+#include "result.h"
 #include "speed_termios2.h"
 
 #include "zumo/retry.h"
@@ -25,26 +25,29 @@ using core::Er_OPTION;
 
 namespace detail {
 
-void makeRaw(termios &t) {
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IUCLC | IXON | IXOFF | IXANY | IMAXBEL | IUTF8);
+void makeRaw(termios &t)
+{
+    t.c_iflag &= ~static_cast<tcflag_t>(
+        IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY | IMAXBEL | IUTF8);
     // A break also arrives marked, as a faulty 0x00, instead of a signal.
     t.c_iflag |= INPCK | PARMRK;
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE |
-                                        ISIG | IEXTEN | NOFLSH | TOSTOP);
+    t.c_lflag &= ~static_cast<tcflag_t>(
+        ICANON | ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ISIG | IEXTEN | NOFLSH | TOSTOP);
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
 }
 
-void setDataBits(termios &t, bool eightDataBits) {
+void setDataBits(termios &t, bool eightDataBits)
+{
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
     t.c_cflag |= eightDataBits ? CS8 : CS7;
 }
 
-bool setParity(termios &t, int parity) {
+bool setParity(termios &t, int parity)
+{
     tcflag_t bits = 0;
     switch (parity) {
     case 0: break;
@@ -57,27 +60,51 @@ bool setParity(termios &t, int parity) {
     return true;
 }
 
-void setStopBits(termios &t, bool twoStopBits) {
+void setStopBits(termios &t, bool twoStopBits)
+{
     if (twoStopBits)
         t.c_cflag |= CSTOPB;
     else
         t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
 }
 
-std::optional<speed_t> standardSpeed(std::uint32_t baud) {
+std::optional<speed_t> standardSpeed(std::uint32_t baud)
+{
     struct Rate {
         std::uint32_t baud;
         speed_t constant;
     };
     static constexpr Rate kRates[] = {
-        {50, B50},         {75, B75},           {110, B110},         {134, B134},
-        {150, B150},       {200, B200},         {300, B300},         {600, B600},
-        {1200, B1200},     {1800, B1800},       {2400, B2400},       {4800, B4800},
-        {9600, B9600},     {19200, B19200},     {38400, B38400},     {57600, B57600},
-        {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
-        {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-        {3500000, B3500000}, {4000000, B4000000},
+        {50, B50},
+        {75, B75},
+        {110, B110},
+        {134, B134},
+        {150, B150},
+        {200, B200},
+        {300, B300},
+        {600, B600},
+        {1200, B1200},
+        {1800, B1800},
+        {2400, B2400},
+        {4800, B4800},
+        {9600, B9600},
+        {19200, B19200},
+        {38400, B38400},
+        {57600, B57600},
+        {115200, B115200},
+        {230400, B230400},
+        {460800, B460800},
+        {500000, B500000},
+        {576000, B576000},
+        {921600, B921600},
+        {1000000, B1000000},
+        {1152000, B1152000},
+        {1500000, B1500000},
+        {2000000, B2000000},
+        {2500000, B2500000},
+        {3000000, B3000000},
+        {3500000, B3500000},
+        {4000000, B4000000},
     };
     for (const Rate &r : kRates)
         if (r.baud == baud)
@@ -85,7 +112,8 @@ std::optional<speed_t> standardSpeed(std::uint32_t baud) {
     return std::nullopt;
 }
 
-bool applyLineSettings(termios &t, const core::TransferSettings &settings) {
+bool applyLineSettings(termios &t, const core::TransferSettings &settings)
+{
     termios edited = t;
     makeRaw(edited);
     setDataBits(edited, settings.eightDataBits);
@@ -96,7 +124,8 @@ bool applyLineSettings(termios &t, const core::TransferSettings &settings) {
     return true;
 }
 
-void MarkDecoder::decode(std::span<const std::uint8_t> raw, std::vector<std::uint16_t> &out) {
+void MarkDecoder::decode(std::span<const std::uint8_t> raw, std::vector<std::uint16_t> &out)
+{
     for (const std::uint8_t b : raw) {
         switch (m_stage) {
         case Stage::Plain:
@@ -142,7 +171,8 @@ constexpr int kWriteStallMs = 10000;
 constexpr int kDrainLooks = 4;
 constexpr std::uint64_t kDrainSlackMs = 20;
 
-int writeStallLimitMs(std::uint32_t baud) {
+int writeStallLimitMs(std::uint32_t baud)
+{
     const std::uint64_t drainMs = baud == 0 ? 0 : 2ull * kReadChunk * 11 * 1000 / baud;
     return static_cast<int>(std::min<std::uint64_t>(kWriteStallMs + drainMs, INT_MAX));
 }
@@ -159,7 +189,8 @@ constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 enum class Writable : std::uint8_t { Yes, Stalled, Gone };
 
 // Waits until `fd` takes more output, at most the stall limit.
-Writable waitWritable(int fd, int limitMs) {
+Writable waitWritable(int fd, int limitMs)
+{
     pollfd p{fd, POLLOUT, 0};
     const int rc = retryOnInterrupt([&] { return ::poll(&p, 1, limitMs); });
     if (rc > 0 && (p.revents & kGoneEvents) != 0)
@@ -190,7 +221,8 @@ struct TermiosLink::State {
     LowLatencyRequest latency;
 };
 
-std::string devicePathForPort(unsigned portNumber) {
+std::string devicePathForPort(unsigned portNumber)
+{
     if (portNumber == 0)
         return {};
     const std::string variable = "ZUMO_COM" + std::to_string(portNumber);
@@ -202,7 +234,8 @@ std::string devicePathForPort(unsigned portNumber) {
 namespace {
 
 // Line settings, modem lines and the first purge. 0 or 9.
-int configure(int fd, const core::TransferSettings &settings) {
+int configure(int fd, const core::TransferSettings &settings)
+{
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
         return Er_OPTION;
@@ -221,8 +254,8 @@ int configure(int fd, const core::TransferSettings &settings) {
     if (::tcgetattr(fd, &back) != 0)
         return Er_OPTION;
     constexpr tcflag_t kInputBits = INPCK | PARMRK | IGNPAR | ISTRIP | IXON | IXOFF | IXANY;
-    if ((back.c_iflag & kInputBits) != (t.c_iflag & kInputBits) ||
-        (back.c_lflag & ICANON) != 0 || (back.c_cflag & CRTSCTS) != 0)
+    if ((back.c_iflag & kInputBits) != (t.c_iflag & kInputBits) || (back.c_lflag & ICANON) != 0 ||
+        (back.c_cflag & CRTSCTS) != 0)
         return Er_OPTION;
     if (standard && ::cfgetospeed(&back) != *standard)
         return Er_OPTION;
@@ -237,7 +270,8 @@ int configure(int fd, const core::TransferSettings &settings) {
 
 } // namespace
 
-int openPort(const core::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno) {
+int openPort(const core::TransferSettings &settings, std::unique_ptr<TermiosLink> &out, int *openErrno)
+{
     out.reset();
     int ignored = 0;
     int &err = openErrno != nullptr ? *openErrno : ignored;
@@ -280,14 +314,17 @@ int openPort(const core::TransferSettings &settings, std::unique_ptr<TermiosLink
     return Er_NOERROR;
 }
 
-TermiosLink::TermiosLink(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+TermiosLink::TermiosLink(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{ }
 
 // The last bytes of a run (the closing EOT or ACK) may still wait in the
 // driver when the port is closed. Before the close discards the output
 // queue they get the time they need at the run's speed, waited in one
 // sleep per look and only while the queue shrinks, so just a stuck line
 // loses them and the close stays bounded.
-void TermiosLink::letOutputDrain() {
+void TermiosLink::letOutputDrain()
+{
     State &s = *m_state;
     int lines = 0;
     if (s.lost || queryModem(s, lines) != 0 || (lines & TIOCM_CTS) == 0)
@@ -304,7 +341,8 @@ void TermiosLink::letOutputDrain() {
     }
 }
 
-TermiosLink::~TermiosLink() {
+TermiosLink::~TermiosLink()
+{
     const int fd = m_state->fd;
     letOutputDrain();
     discardOutputIfClearToSend();
@@ -321,7 +359,8 @@ int TermiosLink::fd() const { return m_state->fd; }
 // Takes everything the driver holds into the decoded buffer, which must be
 // used up. False when nothing could be decoded (nothing there, the rest of
 // a mark still to come, or a read fault).
-bool TermiosLink::refill() {
+bool TermiosLink::refill()
+{
     State &s = *m_state;
     s.decoded.clear();
     s.next = 0;
@@ -353,7 +392,8 @@ bool TermiosLink::refill() {
     return true;
 }
 
-int TermiosLink::bytesWaiting() {
+int TermiosLink::bytesWaiting()
+{
     State &s = *m_state;
     if (s.quiet) {
         s.quiet = false;
@@ -364,7 +404,8 @@ int TermiosLink::bytesWaiting() {
     return static_cast<int>(s.decoded.size() - s.next);
 }
 
-int TermiosLink::readByte() {
+int TermiosLink::readByte()
+{
     State &s = *m_state;
     if (s.next == s.decoded.size() && !refill())
         return -1;
@@ -374,7 +415,8 @@ int TermiosLink::readByte() {
 // The modem-status query: 0 with `lines` set, 1 when the port has no modem
 // lines (a pty; asked only once a run, the answer cannot change), -1 when
 // the query failed.
-int TermiosLink::queryModem(State &s, int &lines) {
+int TermiosLink::queryModem(State &s, int &lines)
+{
     lines = 0;
     if (s.noModemStatus)
         return 1;
@@ -388,7 +430,8 @@ int TermiosLink::queryModem(State &s, int &lines) {
     return 1;
 }
 
-int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
+int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes)
+{
     State &s = *m_state;
     discardInput();
 
@@ -422,7 +465,8 @@ int TermiosLink::writeBlock(std::span<const std::uint8_t> bytes) {
     return static_cast<int>(std::min<std::size_t>(done, INT_MAX));
 }
 
-void TermiosLink::discardInput() {
+void TermiosLink::discardInput()
+{
     State &s = *m_state;
     ::tcflush(s.fd, TCIFLUSH);
     s.decoded.clear();
@@ -434,7 +478,8 @@ void TermiosLink::discardInput() {
         s.overruns = overrunCount(s.fd);
 }
 
-void TermiosLink::discardOutputIfClearToSend() {
+void TermiosLink::discardOutputIfClearToSend()
+{
     // Never without a good answer: on a pty the query fails, and flushing
     // there would drop bytes the far end has not read yet.
     int lines = 0;
@@ -442,7 +487,8 @@ void TermiosLink::discardOutputIfClearToSend() {
         ::tcflush(m_state->fd, TCOFLUSH);
 }
 
-void TermiosLink::waitReadable(std::chrono::milliseconds most) {
+void TermiosLink::waitReadable(std::chrono::milliseconds most)
+{
     State &s = *m_state;
     if (s.next < s.decoded.size())
         return;

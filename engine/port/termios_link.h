@@ -33,8 +33,8 @@
 // and the descriptor.
 #pragma once
 
-#include "settings.h"
 #include "link.h"
+#include "settings.h"
 
 #include <cstdint>
 #include <memory>

@@ -33,10 +33,8 @@ bool detail::isDeviceGoneError(unsigned long error)
     case ERROR_NOT_READY:
     case ERROR_OPERATION_ABORTED:
     case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEVICE_REMOVED:
-        return true;
-    default:
-        return false;
+    case ERROR_DEVICE_REMOVED: return true;
+    default: return false;
     }
 }
 
@@ -110,7 +108,9 @@ struct WinLink::State {
     }
 };
 
-WinLink::WinLink(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+WinLink::WinLink(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{ }
 
 WinLink::~WinLink()
 {
@@ -226,8 +226,7 @@ void WinLink::discardOutputIfClearToSend()
         PurgeComm(s.handle, PURGE_TXCLEAR);
 }
 
-int openWinLink(const core::TransferSettings &settings,
-                std::unique_ptr<WinLink> &out, unsigned long *openError)
+int openWinLink(const core::TransferSettings &settings, std::unique_ptr<WinLink> &out, unsigned long *openError)
 {
     out.reset();
     if (openError != nullptr)
@@ -235,8 +234,7 @@ int openWinLink(const core::TransferSettings &settings,
     if (settings.portNumber == 0)
         return core::Er_COMOPEN;
     const std::string device = "\\\\.\\" + comPortName(settings.portNumber);
-    const HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+    const HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (openError != nullptr)
             *openError = GetLastError();

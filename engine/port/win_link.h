@@ -38,8 +38,7 @@ namespace zumo::port {
 std::string comPortName(unsigned portNumber);
 
 class WinLink;
-int openWinLink(const core::TransferSettings &settings,
-                std::unique_ptr<WinLink> &out, unsigned long *openError);
+int openWinLink(const core::TransferSettings &settings, std::unique_ptr<WinLink> &out, unsigned long *openError);
 
 class WinLink final : public core::Link {
 public:
@@ -61,8 +60,7 @@ public:
     struct State; // the handle, the bytes taken and not yet handed out
 private:
     explicit WinLink(std::unique_ptr<State> state);
-    friend int openWinLink(const core::TransferSettings &,
-                           std::unique_ptr<WinLink> &, unsigned long *);
+    friend int openWinLink(const core::TransferSettings &, std::unique_ptr<WinLink> &, unsigned long *);
     std::unique_ptr<State> m_state;
 };
 

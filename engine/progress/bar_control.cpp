@@ -6,7 +6,8 @@
 
 namespace zumo::progress {
 
-BarControl::BarControl(QWidget *parent) : QWidget(parent)
+BarControl::BarControl(QWidget *parent)
+    : QWidget(parent)
 {
     // Every pixel is painted below; nothing of the parent shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -21,7 +22,7 @@ void BarControl::setValues(ProgressValues values)
     const Percent was = percentOf(m_values);
     const Percent now = percentOf(values);
     const bool drawnChanges = filledWidth(width(), values) != filledWidth(width(), m_values) ||
-                              was.whole != now.whole || was.tenths != now.tenths;
+        was.whole != now.whole || was.tenths != now.tenths;
     m_values = values;
     if (drawnChanges)
         update();

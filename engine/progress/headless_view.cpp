@@ -13,10 +13,7 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
+extern "C" void onInterrupt(int) { g_interrupted = 1; }
 
 // A closed or failing stderr costs the line, not the run.
 void writeText(int fd, const std::string &text) { (void)zumo::writeAll(fd, text.data(), text.size()); }
@@ -24,11 +21,12 @@ void writeText(int fd, const std::string &text) { (void)zumo::writeAll(fd, text.
 } // namespace
 
 HeadlessView::HeadlessView(unsigned kind, std::atomic<std::uint8_t> &abortCode)
-    : m_kind(kind), m_abortCode(abortCode),
-      m_toTerminal((kind == 1 || kind == 2) && ::isatty(STDERR_FILENO) == 1)
+    : m_kind(kind)
+    , m_abortCode(abortCode)
+    , m_toTerminal((kind == 1 || kind == 2) && ::isatty(STDERR_FILENO) == 1)
 {
     g_interrupted = 0;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     // Restart interrupted file I/O; the waits on the line poll briefly and

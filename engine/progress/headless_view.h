@@ -43,7 +43,7 @@ private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
     static constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
     bool m_installed[kSignalCount] = {};
-    struct sigaction m_previous[kSignalCount] {};
+    struct sigaction m_previous[kSignalCount] { };
     ProgressValues m_values;
     std::string m_name;
     std::string m_line;   // the text now on the terminal

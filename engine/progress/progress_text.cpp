@@ -12,8 +12,7 @@ ProgressValues applyUpdate(ProgressValues kept, unsigned current, long total)
     if (total < 0)
         return kept;
     const long most = std::numeric_limits<std::int32_t>::max();
-    return {static_cast<std::uint16_t>(current & 0xFFFFu),
-            static_cast<std::int32_t>(std::min(total, most))};
+    return {static_cast<std::uint16_t>(current & 0xFFFFu), static_cast<std::int32_t>(std::min(total, most))};
 }
 
 std::string counterText(ProgressValues v)
@@ -28,8 +27,7 @@ Percent percentOf(ProgressValues v)
     if (v.total <= 0)
         return {};
     const std::int64_t current = v.current;
-    return {static_cast<int>(current * 100 / v.total),
-            static_cast<int>(current * 1000 / v.total % 10)};
+    return {static_cast<int>(current * 100 / v.total), static_cast<int>(current * 1000 / v.total % 10)};
 }
 
 std::string percentText(ProgressValues v)
@@ -48,10 +46,7 @@ int filledWidth(int width, ProgressValues v)
     return static_cast<int>(std::min<std::int64_t>(filled, width));
 }
 
-std::string captionText(bool receive)
-{
-    return std::string("Pr. na  ") + (receive ? "PC       " : "TERMIN.");
-}
+std::string captionText(bool receive) { return std::string("Pr. na  ") + (receive ? "PC       " : "TERMIN."); }
 
 DialogBase dialogBaseOf(int widthOf52Letters, int charHeight)
 {
@@ -65,21 +60,14 @@ int scaleRounded(int dlu, int base, int divisor)
 {
     const std::int64_t product = std::int64_t{dlu} * base;
     const std::int64_t half = divisor / 2;
-    const std::int64_t result =
-        product >= 0 ? (product + half) / divisor : -((-product + half) / divisor);
+    const std::int64_t result = product >= 0 ? (product + half) / divisor : -((-product + half) / divisor);
     return static_cast<int>(result);
 }
 } // namespace
 
-int dluToPixelsX(int dlu, DialogBase base)
-{
-    return scaleRounded(dlu, base.x, 4);
-}
+int dluToPixelsX(int dlu, DialogBase base) { return scaleRounded(dlu, base.x, 4); }
 
-int dluToPixelsY(int dlu, DialogBase base)
-{
-    return scaleRounded(dlu, base.y, 8);
-}
+int dluToPixelsY(int dlu, DialogBase base) { return scaleRounded(dlu, base.y, 8); }
 
 std::string headlessText(unsigned kind, std::string_view name, ProgressValues v)
 {

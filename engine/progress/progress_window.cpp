@@ -12,8 +12,8 @@
 namespace zumo::progress {
 namespace {
 
-std::unique_ptr<core::ProgressView> makeView(const core::TransferSettings &settings,
-                                       std::atomic<std::uint8_t> &abortCode, void *owner)
+std::unique_ptr<core::ProgressView> makeView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, void *owner)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (app == nullptr)
@@ -31,9 +31,8 @@ std::unique_ptr<core::ProgressView> makeView(const core::TransferSettings &setti
 
 } // namespace
 
-std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
-                                                 std::atomic<std::uint8_t> &abortCode,
-                                                 void *owner, int &result)
+std::unique_ptr<core::ProgressView> createProgressView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, void *owner, int &result)
 {
     std::unique_ptr<core::ProgressView> view = makeView(settings, abortCode, owner);
     if (view == nullptr) {

@@ -13,8 +13,8 @@
 // asked for and cannot be created.
 #pragma once
 
-#include "settings.h"
 #include "progress_view.h"
+#include "settings.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +22,7 @@
 
 namespace zumo::progress {
 
-std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
-                                                 std::atomic<std::uint8_t> &abortCode,
-                                                 void *owner, int &result);
+std::unique_ptr<core::ProgressView> createProgressView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, void *owner, int &result);
 
 } // namespace zumo::progress

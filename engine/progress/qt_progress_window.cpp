@@ -31,8 +31,8 @@ QFont dialogFont()
 DialogBase dialogBaseOf(const QFont &font)
 {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return progress::dialogBaseOf(letters, metrics.height());
 }
 
@@ -47,10 +47,8 @@ bool isDialogKey(const QEvent *event)
     switch (static_cast<const QKeyEvent *>(event)->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Enter:
-    case Qt::Key_Return:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Return: return true;
+    default: return false;
     }
 }
 
@@ -60,11 +58,9 @@ bool isDialogKey(const QEvent *event)
 class ProgressDialog final : public QDialog {
 public:
     ProgressDialog(QWidget *owner, std::atomic<std::uint8_t> &abortCode)
-        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowCloseButtonHint),
-          m_abortCode(abortCode)
-    {
-    }
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , m_abortCode(abortCode)
+    { }
 
     void abort() { m_abortCode.store(Er_ABORT); }
 
@@ -100,14 +96,13 @@ private:
 
 QRect toPixels(const QRect &dlu, DialogBase base)
 {
-    return {dluToPixelsX(dlu.x(), base), dluToPixelsY(dlu.y(), base),
-            dluToPixelsX(dlu.width(), base), dluToPixelsY(dlu.height(), base)};
+    return {dluToPixelsX(dlu.x(), base), dluToPixelsY(dlu.y(), base), dluToPixelsX(dlu.width(), base),
+        dluToPixelsY(dlu.height(), base)};
 }
 
 class QtProgressView final : public core::ProgressView {
 public:
-    QtProgressView(const core::TransferSettings &settings,
-                   std::atomic<std::uint8_t> &abortCode, QWidget *owner)
+    QtProgressView(const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, QWidget *owner)
         : m_kind(settings.windowKind)
     {
         auto dialog = std::make_unique<ProgressDialog>(owner, abortCode);
@@ -128,23 +123,20 @@ public:
             throw std::invalid_argument("no such progress window");
         }
         m_abort->installEventFilter(dialog.get());
-        QObject::connect(m_abort, &QPushButton::clicked, dialog.get(),
-                         [d = dialog.get()] { d->abort(); });
+        QObject::connect(m_abort, &QPushButton::clicked, dialog.get(), [d = dialog.get()] { d->abort(); });
 
         // The form's geometry is the template's, in dialog units.
         const DialogBase base = detail::dialogBaseOf(dialog->font());
         for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->setGeometry(toPixels(child->geometry(), base));
-        dialog->setFixedSize(dluToPixelsX(dialog->width(), base),
-                             dluToPixelsY(dialog->height(), base));
+        dialog->setFixedSize(dluToPixelsX(dialog->width(), base), dluToPixelsY(dialog->height(), base));
 
         QPoint origin(0, 0);
         if (owner != nullptr)
             origin = owner->mapToGlobal(QPoint(0, 0));
         else if (const QScreen *screen = QGuiApplication::primaryScreen())
             origin = screen->geometry().topLeft();
-        QPoint at = origin + QPoint(dluToPixelsX(kWindowPlaceDlu, base),
-                                    dluToPixelsY(kWindowPlaceDlu, base));
+        QPoint at = origin + QPoint(dluToPixelsX(kWindowPlaceDlu, base), dluToPixelsY(kWindowPlaceDlu, base));
         if (settings.windowXGiven)
             at.setX(settings.windowX);
         if (settings.windowYGiven)
@@ -179,8 +171,7 @@ public:
     {
         if (m_dialog.isNull())
             return;
-        m_fileName->setText(
-            QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())));
+        m_fileName->setText(QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size())));
     }
 
     void pump() override { QCoreApplication::processEvents(); }
@@ -199,16 +190,15 @@ private:
 // Kind 0: nothing to show, but the caller's events keep moving.
 class PumpOnlyView final : public core::ProgressView {
 public:
-    void updateProgress(unsigned, long) override {}
-    void showFileName(std::string_view) override {}
+    void updateProgress(unsigned, long) override { }
+    void showFileName(std::string_view) override { }
     void pump() override { QCoreApplication::processEvents(); }
 };
 
 } // namespace
 
-std::unique_ptr<core::ProgressView> makeQtProgressView(const core::TransferSettings &settings,
-                                                 std::atomic<std::uint8_t> &abortCode,
-                                                 QWidget *owner)
+std::unique_ptr<core::ProgressView> makeQtProgressView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, QWidget *owner)
 {
     if (settings.windowKind == 0)
         return std::make_unique<PumpOnlyView>();

@@ -12,9 +12,9 @@
 // down with its owner during a pump is not touched again.
 #pragma once
 
-#include "settings.h"
 #include "progress_text.h"
 #include "progress_view.h"
+#include "settings.h"
 
 #include <QFont>
 
@@ -34,8 +34,7 @@ DialogBase dialogBaseOf(const QFont &font);
 
 // kind 0: no window, pump() processes Qt events. kind 1 or 2: the window,
 // shown at once. Throws when the window cannot be made.
-std::unique_ptr<core::ProgressView> makeQtProgressView(const core::TransferSettings &settings,
-                                                 std::atomic<std::uint8_t> &abortCode,
-                                                 QWidget *owner);
+std::unique_ptr<core::ProgressView> makeQtProgressView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, QWidget *owner);
 
 } // namespace zumo::progress

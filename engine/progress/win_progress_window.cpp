@@ -42,9 +42,9 @@ constexpr int kMostMessagesPerPump = 1000;
 class WinProgressView final : public core::ProgressView {
 public:
     WinProgressView(const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode)
-        : m_settings(settings), m_abortCode(abortCode)
-    {
-    }
+        : m_settings(settings)
+        , m_abortCode(abortCode)
+    { }
     ~WinProgressView() override;
     WinProgressView(const WinProgressView &) = delete;
     WinProgressView &operator=(const WinProgressView &) = delete;
@@ -79,7 +79,7 @@ HMODULE ownModule()
     HMODULE module = nullptr;
     // Found by an address inside it, so a renamed DLL still finds its dialogs.
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ownModule), &module);
+        reinterpret_cast<LPCSTR>(&ownModule), &module);
     return module;
 }
 
@@ -96,8 +96,8 @@ bool WinProgressView::create(HWND owner)
     if (owner != nullptr && !IsWindow(owner))
         owner = nullptr;
     const int templateId = m_settings.windowKind == 2 ? ZUMO_DIALOG_BAR : ZUMO_DIALOG_COUNTER;
-    m_dialog = CreateDialogParamA(ownModule(), MAKEINTRESOURCEA(templateId), owner, &dialogProc,
-                                  reinterpret_cast<LPARAM>(this));
+    m_dialog = CreateDialogParamA(
+        ownModule(), MAKEINTRESOURCEA(templateId), owner, &dialogProc, reinterpret_cast<LPARAM>(this));
     if (m_dialog == nullptr)
         return false;
     if (m_settings.windowKind == 2) {
@@ -106,8 +106,8 @@ bool WinProgressView::create(HWND owner)
         m_paleYellow = CreateSolidBrush(kPaleYellow);
         if (m_bar != nullptr) {
             SetWindowLongPtrA(m_bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            m_barDefault = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(m_bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&barProc)));
+            m_barDefault =
+                reinterpret_cast<WNDPROC>(SetWindowLongPtrA(m_bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&barProc)));
         }
     }
     SetWindowTextA(m_dialog, captionText(m_settings.receive).c_str());
@@ -161,8 +161,7 @@ INT_PTR CALLBACK WinProgressView::dialogProc(HWND dialog, UINT message, WPARAM w
         view->m_dialog = nullptr;
         view->m_bar = nullptr;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -236,8 +235,8 @@ void WinProgressView::pump()
 
 } // namespace
 
-std::unique_ptr<core::ProgressView> createProgressView(const core::TransferSettings &settings,
-                                                 std::atomic<std::uint8_t> &abortCode, void *owner, int &result)
+std::unique_ptr<core::ProgressView> createProgressView(
+    const core::TransferSettings &settings, std::atomic<std::uint8_t> &abortCode, void *owner, int &result)
 {
     auto view = std::make_unique<WinProgressView>(settings, abortCode);
     if (!view->create(static_cast<HWND>(owner))) {

@@ -12,10 +12,7 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 constexpr unsigned kAbortCheckLines = 100;
 
-std::uint8_t fillerFor(core::FileType type)
-{
-    return type == core::FileType::Data ? ' ' : '0';
-}
+std::uint8_t fillerFor(core::FileType type) { return type == core::FileType::Data ? ' ' : '0'; }
 
 } // namespace
 
@@ -24,9 +21,7 @@ SendFile::Line SendFile::readLine(std::uint8_t *out, unsigned limit)
     unsigned read = 0; // characters of the line, CR of a closing CR LF included
     int prev = -1;
     int c;
-    const auto kept = [&] {
-        return Line{static_cast<int>(read < limit ? read : limit), read > limit};
-    };
+    const auto kept = [&] { return Line{static_cast<int>(read < limit ? read : limit), read > limit}; };
     while ((c = getc_unlocked(m_file)) != EOF) {
         if (c == '\n' && m_lfEnds)
             return kept();
@@ -61,8 +56,7 @@ bool SendFile::chooseLineEnd()
             return false;
         const std::size_t got = std::fread(chunk.data(), 1, kChunk, m_file);
         for (const char *p = chunk.data(), *end = chunk.data() + got;
-             (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
-             ++p) {
+             (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
             sawLf = true;
             const char before = p == chunk.data() ? last : p[-1];
             if (before == '\r') {
@@ -86,7 +80,7 @@ long SendFile::countRecords()
     const auto &s = m_ctx.settings;
     long count = 0;
     if (s.fixedLength) {
-        struct stat st {};
+        struct stat st { };
         if (fstat(fileno(m_file), &st) != 0)
             return -1;
         const long long size = st.st_size;

@@ -36,7 +36,10 @@ inline constexpr long kTooManyRecords = 32768;
 
 class SendFile {
 public:
-    SendFile(RunContext &ctx, std::FILE *file) : m_ctx(ctx), m_file(file) {}
+    SendFile(RunContext &ctx, std::FILE *file)
+        : m_ctx(ctx)
+        , m_file(file)
+    { }
 
     long countRecords();
     int buildHeader(BlockBuffer &text);
@@ -50,8 +53,8 @@ public:
 
 private:
     struct Line {
-        int kept;   // bytes kept; -1 at end of file with nothing read, -2 on a read error
-        bool cut;   // the line was longer than the limit
+        int kept; // bytes kept; -1 at end of file with nothing read, -2 on a read error
+        bool cut; // the line was longer than the limit
     };
 
     // Reads the next text line into `out`, at most `limit` bytes kept.

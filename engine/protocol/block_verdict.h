@@ -31,7 +31,10 @@ public:
     constexpr bool operator==(const BlockVerdict &) const = default;
 
 private:
-    constexpr BlockVerdict(Kind kind, ResultCode code) : m_kind(kind), m_code(code) {}
+    constexpr BlockVerdict(Kind kind, ResultCode code)
+        : m_kind(kind)
+        , m_code(code)
+    { }
 
     Kind m_kind;
     ResultCode m_code;

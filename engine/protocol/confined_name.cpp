@@ -12,12 +12,12 @@ namespace {
 // The existing entry is something a received data file may replace.
 bool replaceable(const std::string &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return true; // nothing there (or nothing we can see: the open fails later)
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
         return false;
-    struct stat self {};
+    struct stat self { };
     return !(::stat("/proc/self/exe", &self) == 0 && self.st_dev == st.st_dev && self.st_ino == st.st_ino);
 }
 

@@ -4,10 +4,7 @@
 
 namespace zumo::protocol {
 
-std::array<std::uint8_t, 4> controlMessage(std::uint8_t code, TerminalId id)
-{
-    return {DLE, code, id[0], id[1]};
-}
+std::array<std::uint8_t, 4> controlMessage(std::uint8_t code, TerminalId id) { return {DLE, code, id[0], id[1]}; }
 
 std::size_t frameBlock(std::span<const std::uint8_t> text, std::span<std::uint8_t> out)
 {

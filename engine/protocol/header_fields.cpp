@@ -94,15 +94,13 @@ bool ParsedHeader::nameRead() const
     switch (fault) {
     case HeaderFault::TooShort:
     case HeaderFault::OtherTerminal:
-    case HeaderFault::BadName:
-        return false;
+    case HeaderFault::BadName: return false;
     case HeaderFault::None:
     case HeaderFault::BadRecordCount:
     case HeaderFault::WrongLength:
     case HeaderFault::BadFieldCount:
     case HeaderFault::BadFieldLength:
-    case HeaderFault::RecordTooLong:
-        break;
+    case HeaderFault::RecordTooLong: break;
     }
     return true;
 }
@@ -133,19 +131,15 @@ ParsedHeader parseHeader(std::span<const std::uint8_t> block, TerminalId ourId)
 BlockVerdict verdictOn(HeaderFault fault)
 {
     switch (fault) {
-    case HeaderFault::None:
-        return BlockVerdict::accept();
+    case HeaderFault::None: return BlockVerdict::accept();
     case HeaderFault::TooShort:
-    case HeaderFault::WrongLength:
-        return BlockVerdict::refuse();
-    case HeaderFault::OtherTerminal:
-        return BlockVerdict::ignore();
+    case HeaderFault::WrongLength: return BlockVerdict::refuse();
+    case HeaderFault::OtherTerminal: return BlockVerdict::ignore();
     case HeaderFault::BadName:
     case HeaderFault::BadRecordCount:
     case HeaderFault::BadFieldCount:
     case HeaderFault::BadFieldLength:
-    case HeaderFault::RecordTooLong:
-        break;
+    case HeaderFault::RecordTooLong: break;
     }
     return BlockVerdict::end(Er_RCVHEADER);
 }

@@ -38,8 +38,8 @@ enum class HeaderFault : std::uint8_t {
 };
 
 struct HeaderFields {
-    std::string name;      // up to 8 characters, upper case
-    std::string extension; // empty, or the dot and up to 3 characters
+    std::string name;                           // up to 8 characters, upper case
+    std::string extension;                      // empty, or the dot and up to 3 characters
     core::FileType type = core::FileType::Data; // the extension's
     long records = 0;
     unsigned fieldCount = 0; // data files only

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,10 +49,10 @@ int makeTemporary(const std::string &directory, Temporary &out)
             return -1;
         // Another run's sweep may have taken the new file before our lock:
         // keep it only if the name still holds it.
-        struct stat byFd {};
-        struct stat byName {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 &&
-            ::lstat(pattern.c_str(), &byName) == 0 && sameFile(byFd, byName)) {
+        struct stat byFd { };
+        struct stat byName { };
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && ::lstat(pattern.c_str(), &byName) == 0 &&
+            sameFile(byFd, byName)) {
             out.path = pattern;
             out.fd = fd;
             return fd;
@@ -92,12 +92,12 @@ void removeStaleTemporaries(const std::string &directory)
         const std::string_view name = entry->d_name;
         if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
             continue;
-        struct stat byName {};
+        struct stat byName { };
         if (::fstatat(dfd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(byName.st_mode))
             continue;
         if (endsWith(name, kBackupSuffix)) {
             const std::string base(name.substr(0, name.size() - kBackupSuffix.size()));
-            struct stat baseStat {};
+            struct stat baseStat { };
             if (::fstatat(dfd, base.c_str(), &baseStat, AT_SYMLINK_NOFOLLOW) != 0)
                 ::unlinkat(dfd, entry->d_name, 0);
             continue;
@@ -105,7 +105,7 @@ void removeStaleTemporaries(const std::string &directory)
         const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat byFd {};
+        struct stat byFd { };
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 &&
             ::fstatat(dfd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(byFd, byName))
             ::unlinkat(dfd, entry->d_name, 0);
@@ -143,8 +143,7 @@ void removeIfSet(std::string &path)
 
 } // namespace
 
-std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified,
-                                unsigned long size)
+std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified, unsigned long size)
 {
     std::string text;
     char line[128];
@@ -154,9 +153,9 @@ std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *m
     std::tm local{};
     if (modified != nullptr && ::localtime_r(modified, &local) != nullptr) {
         std::snprintf(line, sizeof line, "date\t%4u-%02u-%02u %2u:%02u:%02u\r\n",
-                      static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
-                      static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec) & ~1U);
+            static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
+            static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
+            static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec) & ~1U);
         text += line;
     }
     std::snprintf(line, sizeof line, "size\t%lu\r\n", size);
@@ -191,7 +190,7 @@ ResultCode ReceivedFile::open(const std::string &target, bool append)
     m_target = resolveCaseInsensitive(target);
     m_directory = directoryPart(m_target);
     m_append = append;
-    struct stat st {};
+    struct stat st { };
     m_existed = ::stat(m_target.c_str(), &st) == 0;
     // The old file must be one we could have written in place.
     if (m_existed && (!S_ISREG(st.st_mode) || ::access(m_target.c_str(), W_OK) != 0))
@@ -257,7 +256,7 @@ ResultCode ReceivedFile::giveTargetMode()
 
 ResultCode ReceivedFile::writeFieldDefinition(const FieldDefinition &fld)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(m_temp.fd, &st) != 0)
         return Er_PATH;
     // Named as the system formed the received name, not as an older file of

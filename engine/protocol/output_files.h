@@ -64,8 +64,7 @@ struct FieldDefinition {
 
 // The lines of a field definition file, CR LF ended. `modified` is the
 // received file's modification time (no date line when null).
-std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified,
-                                unsigned long size);
+std::string fieldDefinitionText(const FieldDefinition &fld, const std::time_t *modified, unsigned long size);
 
 // A temporary file of this run: its name (empty once renamed to its final
 // name) and its open, locked descriptor.
@@ -128,12 +127,12 @@ private:
     std::string m_target;
     std::string m_directory;
     Temporary m_temp;
-    Temporary m_fldTemp;       // the prepared ".FLD", if one is wanted
-    std::string m_fldPath;     // where it goes
+    Temporary m_fldTemp;   // the prepared ".FLD", if one is wanted
+    std::string m_fldPath; // where it goes
     bool m_prepared = false;
     bool m_append = false;
     bool m_existed = false;
-    std::vector<std::uint8_t> m_pending; // lines not yet written to m_temp
+    std::vector<std::uint8_t> m_pending;  // lines not yet written to m_temp
     ResultCode m_writeFault = Er_NOERROR; // the first failed write's code
 };
 

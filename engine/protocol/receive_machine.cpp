@@ -24,10 +24,7 @@ using ReceiveStep = ResultCode (*)(ReceiveRun &, std::uint8_t);
 // How long a wait sleeps when the timer counts as expired but is ignored.
 constexpr std::chrono::milliseconds kIgnoredExpirySlice{5};
 
-bool isOurIdByte(ReceiveRun &run, std::uint8_t byte)
-{
-    return byte == run.ctx.settings.terminalId[run.consumed];
-}
+bool isOurIdByte(ReceiveRun &run, std::uint8_t byte) { return byte == run.ctx.settings.terminalId[run.consumed]; }
 
 // -- enquiry -----------------------------------------------------------------
 
@@ -64,8 +61,7 @@ ResultCode waitForDle(ReceiveRun &run, std::uint8_t byte, S codeState)
     return Er_NOERROR;
 }
 
-ResultCode codeAfterDle(ReceiveRun &run, std::uint8_t byte, std::uint8_t opener, S text, S enquiry, S skip,
-                 S waiting)
+ResultCode codeAfterDle(ReceiveRun &run, std::uint8_t byte, std::uint8_t opener, S text, S enquiry, S skip, S waiting)
 {
     run.consumed = 0;
     if (byte == opener) {
@@ -150,7 +146,7 @@ ResultCode repeatedHeaderCheck(ReceiveRun &run)
 {
     run.repeatedHeader = false;
     const bool same = run.blockLength == run.acceptedHeader.size() && !run.overflow &&
-                      std::equal(run.acceptedHeader.begin(), run.acceptedHeader.end(), run.block.begin());
+        std::equal(run.acceptedHeader.begin(), run.acceptedHeader.end(), run.block.begin());
     if (same)
         return acknowledgeRepeat(run, S::DataDle, S::ClosingDle);
     run.state = S::DataDle;
@@ -188,7 +184,10 @@ ResultCode onDataCode(ReceiveRun &run, std::uint8_t byte)
 }
 
 ResultCode onDataText(ReceiveRun &run, std::uint8_t byte) { return collect(run, byte, S::DataTextAfterDle); }
-ResultCode onDataTextAfterDle(ReceiveRun &run, std::uint8_t byte) { return afterDleInText(run, byte, S::DataCheckBytes, S::DataEnquiryId, S::DataText); }
+ResultCode onDataTextAfterDle(ReceiveRun &run, std::uint8_t byte)
+{
+    return afterDleInText(run, byte, S::DataCheckBytes, S::DataEnquiryId, S::DataText);
+}
 
 ResultCode onDataCheckBytes(ReceiveRun &run, std::uint8_t byte)
 {
@@ -211,14 +210,14 @@ ResultCode onClosingCode(ReceiveRun &run, std::uint8_t byte)
     run.consumed = 0;
     run.enquiryAtEnd = byte == ENQ;
     switch (byte) {
-    case EOT:
-        run.state = S::ClosingEotId;
-        break;
-    case SOH: case STX: case ETX: case ENQ: case ACK: case NAK:
-        run.state = S::ClosingOtherMessage;
-        break;
-    default:
-        run.state = S::ClosingDle;
+    case EOT: run.state = S::ClosingEotId; break;
+    case SOH:
+    case STX:
+    case ETX:
+    case ENQ:
+    case ACK:
+    case NAK: run.state = S::ClosingOtherMessage; break;
+    default: run.state = S::ClosingDle;
     }
     return Er_NOERROR;
 }
@@ -314,8 +313,7 @@ ResultCode step(ReceiveRun &run, const LinkEvent &event)
         ++ctx.tally.timeouts;
         acknowledge(run, EOT, S::Done);
         return Er_RCVTIMEOUT;
-    case LinkEvent::Kind::Byte:
-        break;
+    case LinkEvent::Kind::Byte: break;
     }
     return kReceiveSteps[static_cast<std::size_t>(run.state)](run, event.byte);
 }

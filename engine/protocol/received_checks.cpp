@@ -181,18 +181,14 @@ ResultCode refuse(ReceiveRun &run, ReceiveState retry, ReceiveState failure)
     return Er_RCVNAK;
 }
 
-ResultCode answerNotAccepted(ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final,
-                             ReceiveState failure)
+ResultCode answerNotAccepted(
+    ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final, ReceiveState failure)
 {
     switch (verdict.kind()) {
     case BlockVerdict::Kind::Accept:
-    case BlockVerdict::Kind::Ignore:
-        run.state = retry;
-        return Er_NOERROR;
-    case BlockVerdict::Kind::Refuse:
-        return refuse(run, retry, failure);
-    case BlockVerdict::Kind::End:
-        break;
+    case BlockVerdict::Kind::Ignore: run.state = retry; return Er_NOERROR;
+    case BlockVerdict::Kind::Refuse: return refuse(run, retry, failure);
+    case BlockVerdict::Kind::End: break;
     }
     acknowledge(run, EOT, final);
     return verdict.code();
@@ -274,8 +270,8 @@ BlockVerdict openOutput(ReceiveRun &run, bool append)
 BlockVerdict checkSpace(const ReceiveRun &run, bool append)
 {
     const auto &s = run.ctx.settings;
-    const std::uint64_t needed = (append ? 2U : 1U) * (std::uint64_t{s.recordLength} + 2) *
-                                 static_cast<std::uint64_t>(run.announcedRecords);
+    const std::uint64_t needed =
+        (append ? 2U : 1U) * (std::uint64_t{s.recordLength} + 2) * static_cast<std::uint64_t>(run.announcedRecords);
     if (needed > freeBytes(run.ctx, s.drive + s.directory))
         return BlockVerdict::end(Er_DISKFULL);
     return BlockVerdict::accept();
@@ -327,8 +323,8 @@ BlockVerdict takeHeader(ReceiveRun &run)
     return checkSpace(run, append);
 }
 
-ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final,
-                        ReceiveState failure)
+ResultCode answerHeader(
+    ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final, ReceiveState failure)
 {
     BlockVerdict verdict = checkBlockIntegrity(run);
     if (verdict.accepted())

@@ -25,10 +25,10 @@
 
 #include <array>
 #include <chrono>
-#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,9 @@ inline constexpr unsigned kMaxRefusals = 10;
 std::chrono::milliseconds sessionLimit(long blocks, std::size_t blockText, std::uint32_t baud);
 
 struct ReceiveRun {
-    explicit ReceiveRun(RunContext &context) : ctx(context) {}
+    explicit ReceiveRun(RunContext &context)
+        : ctx(context)
+    { }
 
     RunContext &ctx;
     ReceiveState state = ReceiveState::EnquiryDle;
@@ -114,7 +116,7 @@ struct ReceiveRun {
     // Set by the ACK that completed the records: the terminal's enquiry
     // while it waits to close gets that ACK again.
     bool recordsComplete = false;
-    bool enquiryAtEnd = false;   // DLE ENQ seen while waiting for the EOT
+    bool enquiryAtEnd = false; // DLE ENQ seen while waiting for the EOT
     // The PC has sent EOT: it only waits, for a fixed time, for the
     // terminal's EOT.
     bool eotSent = false;
@@ -144,8 +146,8 @@ ResultCode refuse(ReceiveRun &run, ReceiveState retry, ReceiveState failure);
 
 // Replies as `verdict` says, for any verdict but accept: NAK and `retry`,
 // no reply and `retry`, or EOT and `final`.
-ResultCode answerNotAccepted(ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final,
-                             ReceiveState failure);
+ResultCode answerNotAccepted(
+    ReceiveRun &run, BlockVerdict verdict, ReceiveState retry, ReceiveState final, ReceiveState failure);
 
 BlockVerdict checkBlockIntegrity(const ReceiveRun &run);
 
@@ -166,8 +168,8 @@ BlockVerdict checkSpace(const ReceiveRun &run, bool append);
 // A whole header: ACK with the output opened (`next` when it announces
 // records; an empty file is stored before the ACK and goes to `final`),
 // or NAK, no reply, or EOT as its verdict says.
-ResultCode answerHeader(ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final,
-                        ReceiveState failure);
+ResultCode answerHeader(
+    ReceiveRun &run, ReceiveState next, ReceiveState retry, ReceiveState final, ReceiveState failure);
 // A whole data block: its record written and ACK (`final` after the last),
 // ACK again for a repeat, no reply for another terminal's, NAK, or EOT
 // when the record cannot be stored.

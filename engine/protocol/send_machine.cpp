@@ -6,17 +6,17 @@
 // run's.
 #include "send_machine.h"
 
-#include "result.h"
 #include "block_text.h"
 #include "link_wait.h"
 #include "reply_scanner.h"
+#include "result.h"
 
 #include "zumo/case_lookup.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -31,27 +31,27 @@ namespace {
 // one event at a time. Their order matters: the call's states come before
 // the header's, and everything before the closing EOT is told apart from it.
 enum class SendState : std::uint8_t {
-    CallTerminal,      // action: send ENQ to call the terminal
-    AwaitCallDle,      // the DLE that opens the answer to the call
-    AwaitCallCode,     // the answer's code after its DLE
-    AwaitTerminalId,   // the two ID bytes of the terminal's ACK
-    SkipCallAnswer,    // the two bytes that end an unwanted answer
-    BuildHeader,       // action: build and frame the header block
-    AwaitHeaderReply,  // the reply to the header block just sent
-    BuildRecord,       // action: build and frame the next data block
-    AwaitRecordReply,  // the reply to the data block just sent
-    SendClosingEot,    // action: send EOT to close the transfer
-    AwaitEotDle,       // the DLE that opens the answer to the EOT
-    AwaitEotCode,      // the answer's code after its DLE
-    AwaitFinalAckId,   // the two ID bytes of the terminal's final ACK
-    SkipEotAnswer,     // the two bytes that end an unwanted answer
-    SendEotAndEnd,     // action: send EOT without waiting for an answer
+    CallTerminal,     // action: send ENQ to call the terminal
+    AwaitCallDle,     // the DLE that opens the answer to the call
+    AwaitCallCode,    // the answer's code after its DLE
+    AwaitTerminalId,  // the two ID bytes of the terminal's ACK
+    SkipCallAnswer,   // the two bytes that end an unwanted answer
+    BuildHeader,      // action: build and frame the header block
+    AwaitHeaderReply, // the reply to the header block just sent
+    BuildRecord,      // action: build and frame the next data block
+    AwaitRecordReply, // the reply to the data block just sent
+    SendClosingEot,   // action: send EOT to close the transfer
+    AwaitEotDle,      // the DLE that opens the answer to the EOT
+    AwaitEotCode,     // the answer's code after its DLE
+    AwaitFinalAckId,  // the two ID bytes of the terminal's final ACK
+    SkipEotAnswer,    // the two bytes that end an unwanted answer
+    SendEotAndEnd,    // action: send EOT without waiting for an answer
     Ended,
     Count,
 };
 
-constexpr unsigned kReplyTicks = 50;   // 0.5 s for each reply byte
-constexpr unsigned kWaitTicks = 6000;  // 60 s after a wait reply
+constexpr unsigned kReplyTicks = 50;  // 0.5 s for each reply byte
+constexpr unsigned kWaitTicks = 6000; // 60 s after a wait reply
 constexpr int kNakLimit = 10;
 constexpr int kLinkedRetryLimit = 60;
 
@@ -74,7 +74,10 @@ std::chrono::milliseconds phaseAllowance(int retries)
 }
 
 struct SendRun {
-    SendRun(RunContext &c, std::FILE *f) : ctx(c), file(c, f) {}
+    SendRun(RunContext &c, std::FILE *f)
+        : ctx(c)
+        , file(c, f)
+    { }
 
     RunContext &ctx;
     SendFile file;
@@ -83,8 +86,8 @@ struct SendRun {
     int retryLimit = 0;
     int nakCount = 0;
     bool terminalBusy = false; // it answered WAIT: the next time-out ends the run
-    bool enquired = false; // an ENQ went out since the block was last sent
-    bool closing = false;  // the EOT phase has begun
+    bool enquired = false;     // an ENQ went out since the block was last sent
+    bool closing = false;      // the EOT phase has begun
     Clock::time_point phaseEnd = Clock::time_point::max();
     // The ID comes from one unchecked ACK; until a reply carries it, two
     // whole replies to the header in a row with the same other ID show that
@@ -106,10 +109,7 @@ struct SendRun {
 void sendEot(SendRun &r) { sendControl(r.ctx, EOT, r.id()); }
 void sendEnq(SendRun &r) { sendControl(r.ctx, ENQ, r.id()); }
 
-void startPhase(SendRun &r, int retries)
-{
-    r.phaseEnd = r.ctx.timer.now() + phaseAllowance(retries);
-}
+void startPhase(SendRun &r, int retries) { r.phaseEnd = r.ctx.timer.now() + phaseAllowance(retries); }
 
 // The phase's deadline has passed: end as the last time-out does.
 bool phaseOver(SendRun &r) { return r.ctx.timer.now() >= r.phaseEnd; }
@@ -183,10 +183,7 @@ int onReplyTimeOut(SendRun &r)
 
 // -- calling the terminal ------------------------------------------------------------
 
-bool isBlockOrControl(std::uint8_t b)
-{
-    return b == SOH || b == STX || b == ETX || b == EOT || b == ENQ || b == NAK;
-}
+bool isBlockOrControl(std::uint8_t b) { return b == SOH || b == STX || b == ETX || b == EOT || b == ENQ || b == NAK; }
 
 int callTerminal(SendRun &r)
 {
@@ -220,9 +217,9 @@ int onCallDle(SendRun &r, std::uint8_t byte)
 
 int onCallCode(SendRun &r, std::uint8_t byte)
 {
-    r.state = byte == ACK                ? SendState::AwaitTerminalId
-              : isBlockOrControl(byte) ? SendState::SkipCallAnswer
-                                       : SendState::AwaitCallDle;
+    r.state = byte == ACK        ? SendState::AwaitTerminalId
+        : isBlockOrControl(byte) ? SendState::SkipCallAnswer
+                                 : SendState::AwaitCallDle;
     return 0;
 }
 
@@ -421,9 +418,9 @@ int onEotDle(SendRun &r, std::uint8_t byte)
 
 int onEotCode(SendRun &r, std::uint8_t byte)
 {
-    r.state = byte == ACK                ? SendState::AwaitFinalAckId
-              : isBlockOrControl(byte) ? SendState::SkipEotAnswer
-                                       : SendState::AwaitEotDle;
+    r.state = byte == ACK        ? SendState::AwaitFinalAckId
+        : isBlockOrControl(byte) ? SendState::SkipEotAnswer
+                                 : SendState::AwaitEotDle;
     return 0;
 }
 
@@ -463,22 +460,22 @@ struct StateHandlers {
 };
 
 constexpr std::array<StateHandlers, static_cast<std::size_t>(SendState::Count)> kSendStates{{
-    {callTerminal, nullptr},                     // CallTerminal
-    {awaitAnswerByte, onCallDle},                // AwaitCallDle
-    {awaitAnswerByte, onCallCode},               // AwaitCallCode
-    {awaitAnswerByte, onTerminalIdByte},         // AwaitTerminalId
-    {awaitAnswerByte, onCallAnswerSkipped},      // SkipCallAnswer
-    {buildHeader, nullptr},                      // BuildHeader
-    {sendBlockAndAwaitReply, onBlockReplyByte},  // AwaitHeaderReply
-    {buildRecord, nullptr},                      // BuildRecord
-    {sendBlockAndAwaitReply, onBlockReplyByte},  // AwaitRecordReply
-    {sendClosingEot, nullptr},                   // SendClosingEot
-    {awaitAnswerByte, onEotDle},                 // AwaitEotDle
-    {awaitAnswerByte, onEotCode},                // AwaitEotCode
-    {awaitAnswerByte, onFinalAckIdByte},         // AwaitFinalAckId
-    {awaitAnswerByte, onEotAnswerSkipped},       // SkipEotAnswer
-    {sendEotAndEnd, nullptr},                    // SendEotAndEnd
-    {nullptr, nullptr},                          // Ended
+    {callTerminal, nullptr},                    // CallTerminal
+    {awaitAnswerByte, onCallDle},               // AwaitCallDle
+    {awaitAnswerByte, onCallCode},              // AwaitCallCode
+    {awaitAnswerByte, onTerminalIdByte},        // AwaitTerminalId
+    {awaitAnswerByte, onCallAnswerSkipped},     // SkipCallAnswer
+    {buildHeader, nullptr},                     // BuildHeader
+    {sendBlockAndAwaitReply, onBlockReplyByte}, // AwaitHeaderReply
+    {buildRecord, nullptr},                     // BuildRecord
+    {sendBlockAndAwaitReply, onBlockReplyByte}, // AwaitRecordReply
+    {sendClosingEot, nullptr},                  // SendClosingEot
+    {awaitAnswerByte, onEotDle},                // AwaitEotDle
+    {awaitAnswerByte, onEotCode},               // AwaitEotCode
+    {awaitAnswerByte, onFinalAckIdByte},        // AwaitFinalAckId
+    {awaitAnswerByte, onEotAnswerSkipped},      // SkipEotAnswer
+    {sendEotAndEnd, nullptr},                   // SendEotAndEnd
+    {nullptr, nullptr},                         // Ended
 }};
 
 const StateHandlers &handlersOf(SendState s) { return kSendStates[static_cast<std::size_t>(s)]; }
@@ -545,10 +542,8 @@ int openFailure(int error)
     case EPERM:
     case EMFILE:
     case ENFILE:
-    case ENOLCK:
-        return Er_PATH;
-    default:
-        return Er_NOFILE;
+    case ENOLCK: return Er_PATH;
+    default: return Er_NOFILE;
     }
 }
 

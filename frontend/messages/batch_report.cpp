@@ -4,8 +4,8 @@
 
 namespace dalvex {
 
-QString batchResultLine(const QString &stamp, int code, const QString &file, const QString &heading,
-                        const QString &details)
+QString batchResultLine(
+    const QString &stamp, int code, const QString &file, const QString &heading, const QString &details)
 {
     const char *name = zumo::resultName(code);
     QString meaning = heading;
@@ -21,8 +21,10 @@ QString batchResultLine(const QString &stamp, int code, const QString &file, con
 
 QString batchMessageLine(const QString &stamp, int number, const QString &title, const QString &text)
 {
-    return QStringLiteral("Dalvex: %1 message %2 %3: %4").arg(stamp).arg(number).arg(title.simplified(),
-                                                                                    text.simplified());
+    return QStringLiteral("Dalvex: %1 message %2 %3: %4")
+        .arg(stamp)
+        .arg(number)
+        .arg(title.simplified(), text.simplified());
 }
 
 } // namespace dalvex

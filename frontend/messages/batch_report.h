@@ -13,8 +13,8 @@
 
 namespace dalvex {
 
-QString batchResultLine(const QString &stamp, int code, const QString &file, const QString &heading,
-                        const QString &details);
+QString batchResultLine(
+    const QString &stamp, int code, const QString &file, const QString &heading, const QString &details);
 
 // The line a batch run prints on stderr for a numbered message (a missing
 // list, a wrong list type, a cycle fault...), where a window would show a box:

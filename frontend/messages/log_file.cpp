@@ -23,7 +23,7 @@ bool appendToLog(const QString &path, const QByteArray &bytes, QString &why)
         why = errno == ELOOP ? QStringLiteral("is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok)
         why = QStringLiteral("is not a regular file");
@@ -39,7 +39,7 @@ bool appendToLog(const QString &path, const QByteArray &bytes, QString &why)
 
 qint64 plainLogFileSize(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return static_cast<qint64>(info.st_size);

@@ -50,7 +50,6 @@ std::span<const ResultEntry> resultTable();
 // The entry of `code`; for a code not in the table, the unknown-code entry.
 const ResultEntry &findResultEntry(int code);
 // The details for `language` (0 or 1), lines joined by CR LF.
-QString resultDetails(const ResultEntry &entry, int language, int code, const QString &file,
-                      const QString &directory);
+QString resultDetails(const ResultEntry &entry, int language, int code, const QString &file, const QString &directory);
 
 } // namespace dalvex

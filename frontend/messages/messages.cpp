@@ -46,9 +46,9 @@ void Messages::appendToFile(const QString &path, const QString &entry)
 }
 
 Messages::Messages(MessageSink &sink)
-    : batchMode(qEnvironmentVariable("DALVEX_BATCH") == QLatin1String("1")), m_sink(sink)
-{
-}
+    : batchMode(qEnvironmentVariable("DALVEX_BATCH") == QLatin1String("1"))
+    , m_sink(sink)
+{ }
 
 QString Messages::logPath() const
 {
@@ -137,8 +137,8 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
         notesLogged += note + kCrLf;
     }
     m_sink.appendTextLog(QStringLiteral("________\n") + screenText(details) + u'\n' + heading + u'\n' + notesShown);
-    appendToFile(logPath(), stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf
-                                + notesLogged + kCrLf);
+    appendToFile(logPath(),
+        stamp + QStringLiteral(" - RET PRIKAZ") + kCrLf + details + kCrLf + heading + kCrLf + notesLogged + kCrLf);
     if (batchMode) {
         // The notes (why a port failed, the engine's reason) on the same line.
         QString resultLine = batchResultLine(stamp, code, filek, heading, details);
@@ -149,10 +149,7 @@ void Messages::PrikazRETgreske(int code, const QString &filek, const QString &di
     }
 }
 
-QString logTimestamp()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
-}
+QString logTimestamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")); }
 
 QString Messages::promptTitle()
 {

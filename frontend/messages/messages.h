@@ -32,7 +32,7 @@ struct MessageArgs {
     QString cycleProgram{};     // program of the cycle line being run
     QString cycleDirectory{};   // directory of the cycle line being run
     QString extraOptions{};     // options the receive run composed (message 40)
-    int errorNumber = 0;      // the run-time failure being reported ...
+    int errorNumber = 0;        // the run-time failure being reported ...
     QString errorDescription{}; // ... by the error report body
 };
 
@@ -62,12 +62,12 @@ public:
     // that worked, must not turn "OK.DAT" into "NE").
     void PrikazRETgreske(int code, const QString &filek, const QString &direk, bool marksError = true);
 
-    int language = 0;             // 0 Slovenian, 1 Croatian
-    bool suppressBoxes = false;   // message-suppression flag
+    int language = 0;           // 0 Slovenian, 1 Croatian
+    bool suppressBoxes = false; // message-suppression flag
     bool errorFlag = false;
-    QString title, text;          // message title and text (title shared with the identity prompt)
-    QString heading, details;     // result heading and details
-    QString programDir;           // where "LOG.txt" is, ending in "/"
+    QString title, text;      // message title and text (title shared with the identity prompt)
+    QString heading, details; // result heading and details
+    QString programDir;       // where "LOG.txt" is, ending in "/"
 
     // The title of the identity prompt in the current language; it becomes
     // the message title, which message 40 shows again.

@@ -58,15 +58,14 @@ Texts textsOf(Text text)
     case Text::WakeAnswer: return {"Odgovor terminala na klic WAKE: %1", "Odgovor terminala na poziv WAKE: %1"};
     case Text::WakeNoAnswer:
         return {"Terminal na vratih 1 (%1) ni odgovoril na klic WAKE v %2 s.",
-                "Terminal na sucelju 1 (%1) nije odgovorio na poziv WAKE u %2 s."};
+            "Terminal na sucelju 1 (%1) nije odgovorio na poziv WAKE u %2 s."};
     case Text::WakeCancelled: return {"Test terminala prekinjen.", "Test terminala prekinut."};
-    case Text::PortNotOpened:
-        return {"Vrat %1 (%2) ni mogoce odpreti: %3", "Sucelje %1 (%2) nije moguce otvoriti: %3"};
+    case Text::PortNotOpened: return {"Vrat %1 (%2) ni mogoce odpreti: %3", "Sucelje %1 (%2) nije moguce otvoriti: %3"};
     case Text::PortMissing: return {"naprava ne obstaja", "uredaj ne postoji"};
-    case Text::PortNoPermission:
-        return {"ni dovoljenja za branje in pisanje", "nema dozvole za citanje i pisanje"};
+    case Text::PortNoPermission: return {"ni dovoljenja za branje in pisanje", "nema dozvole za citanje i pisanje"};
     case Text::PortInUse: return {"napravo uporablja drug program", "uredaj koristi drugi program"};
-    case Text::PortOtherFailure: return {"naprava se ne odziva kot serijska vrata", "uredaj se ne odaziva kao serijsko sucelje"};
+    case Text::PortOtherFailure:
+        return {"naprava se ne odziva kot serijska vrata", "uredaj se ne odaziva kao serijsko sucelje"};
     case Text::PortZero: return {"vrata so stevilcena od 1 naprej", "sucelja su numerirana od 1"};
     case Text::LogViewerTitle: return {"LOG - Dalvex", nullptr};
     case Text::InstructionsTitle: return {"NAVODILA - Dalvex", "UPUTE - Dalvex"};
@@ -79,11 +78,11 @@ Texts textsOf(Text text)
         return {"Zavrnjeno ime datoteke s terminala: ", "Odbijeno ime datoteke s terminala: "};
     case Text::RefusalsAndTimeouts:
         return {"Zavrnitve (NAK): poslane %1, prejete %2; pretecenih cakanj: %3",
-                "Odbijanja (NAK): poslano %1, primljeno %2; isteklih cekanja: %3"};
+            "Odbijanja (NAK): poslano %1, primljeno %2; isteklih cekanja: %3"};
     case Text::EngineReason: return {"Vzrok: ", "Uzrok: "};
     case Text::LinesCut:
         return {"Vrstic, daljsih od dolzine zapisa in odrezanih nanjo: %1",
-                "Redaka duljih od duljine zapisa i odrezanih na nju: %1"};
+            "Redaka duljih od duljine zapisa i odrezanih na nju: %1"};
     }
     return {"", nullptr};
 }

@@ -43,23 +43,23 @@ enum class Text {
     StatusPlaceholder,
     LanguageMenu,
     SlovenianMenu,
-    SlovenianMenuWithoutKey,     // after Croatian was chosen in the menu
+    SlovenianMenuWithoutKey, // after Croatian was chosen in the menu
     CroatianMenu,
-    CroatianMenuAtStart,         // before the stored language is applied
+    CroatianMenuAtStart, // before the stored language is applied
     HelpMenu,
     LogMenu,
     AboutMenu,
     UpdateMenu,
-    EngineVersionLabel,          // followed by the engine's version
-    ProgramVersionLabel,         // followed by the program's version
+    EngineVersionLabel,  // followed by the engine's version
+    ProgramVersionLabel, // followed by the program's version
     // Prompts and status captions.
     IdentityPrompt,
     IdentityPromptTitle,
     WaitingForProgram,
     WakeAnswerTitle,
-    WakeTestCancelButton,        // the wake test's button while it runs
-    WakeAnswer,                  // %1 the terminal's answer
-    WakeNoAnswer,                // %1 the device, %2 seconds waited
+    WakeTestCancelButton, // the wake test's button while it runs
+    WakeAnswer,           // %1 the terminal's answer
+    WakeNoAnswer,         // %1 the device, %2 seconds waited
     WakeCancelled,
     // A port that would not open: %1 its number, %2 the device, %3 why (one
     // of the texts below).
@@ -73,14 +73,14 @@ enum class Text {
     LogViewerTitle,
     InstructionsTitle,
     ViewerExitMenu,
-    InstructionsMissing,         // %1 the file's name, %2 the folders searched
-    AboutVersionLabel,           // followed by the program's version
+    InstructionsMissing, // %1 the file's name, %2 the folders searched
+    AboutVersionLabel,   // followed by the program's version
     AboutSubtitle,
     // Notes below a transfer's result, from the engine's report.
-    RefusedTerminalName,         // followed by the name
-    RefusalsAndTimeouts,         // %1 refusals sent, %2 received, %3 time-outs
-    LinesCut,                    // %1 lines cut to the record length
-    EngineReason,                // followed by the engine's reason, in English
+    RefusedTerminalName, // followed by the name
+    RefusalsAndTimeouts, // %1 refusals sent, %2 received, %3 time-outs
+    LinesCut,            // %1 lines cut to the record length
+    EngineReason,        // followed by the engine's reason, in English
 };
 
 QString operatorText(Text text, int language);

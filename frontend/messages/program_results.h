@@ -9,9 +9,9 @@
 namespace dalvex {
 
 enum ProgramResult : int {
-    kResultEngineMissing = -1,  // the engine library or its entry is missing
-    kResultCopied = 95,         // a received file copied into the target: a success
-    kResultNotCopied = 96,      // the target directory is refused or unusable
+    kResultEngineMissing = -1,     // the engine library or its entry is missing
+    kResultCopied = 95,            // a received file copied into the target: a success
+    kResultNotCopied = 96,         // the target directory is refused or unusable
     kResultCopySourceMissing = 97, // the file was not received in this run, or is gone
 };
 

@@ -21,7 +21,9 @@ QString systemError(const QString &what, int err)
 
 class DirFd {
 public:
-    explicit DirFd(int fd) : m_fd(fd) {}
+    explicit DirFd(int fd)
+        : m_fd(fd)
+    { }
     ~DirFd() { reset(-1); }
     DirFd(const DirFd &) = delete;
     DirFd &operator=(const DirFd &) = delete;
@@ -40,7 +42,7 @@ private:
 // Why `name` under `dir` could not be opened as a directory.
 BelowRoot classify(int dir, const QByteArray &name)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return BelowRoot::Failed;
     if (S_ISLNK(info.st_mode))
@@ -54,7 +56,7 @@ BelowRoot makeBelowRoot(const QString &root, const QStringList &below, QString &
 {
     // The root is the operator's: it may itself lie behind a link.
     DirFd dir(::open(QFile::encodeName(root.isEmpty() ? QStringLiteral("/") : root).constData(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) {
         const int err = errno;
         why = systemError(root, err);

@@ -33,7 +33,7 @@ QLibrary &engineLibrary()
         if (QCoreApplication::instance()) {
             const QDir programDir(QCoreApplication::applicationDirPath());
             for (const QString &candidate : {programDir.filePath(QStringLiteral("Zumow32d")),
-                                             programDir.filePath(QStringLiteral("../lib/Zumow32d"))}) {
+                     programDir.filePath(QStringLiteral("../lib/Zumow32d"))}) {
                 library.setFileName(candidate);
                 if (library.load())
                     return library;

@@ -65,9 +65,6 @@ bool WaitedProgram::start(const QString &program, const QStringList &arguments, 
     return m_process.waitForStarted();
 }
 
-bool WaitedProgram::ended()
-{
-    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0);
-}
+bool WaitedProgram::ended() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0); }
 
 } // namespace dalvex

@@ -21,7 +21,9 @@ constexpr mode_t kAnyExecute = S_IXUSR | S_IXGRP | S_IXOTH;
 
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -61,13 +63,13 @@ CopyOutcome copyIntoDirectory(const QString &source, const QString &targetDir, c
 {
     const QByteArray sourcePath = QFile::encodeName(source);
     Fd in(::open(sourcePath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat sourceStat {};
+    struct stat sourceStat { };
     if (in.get() < 0 || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
         return CopyOutcome::SourceUnusable;
 
     const QString dir = targetDir.endsWith(u'/') ? targetDir : targetDir + u'/';
     const QByteArray targetPath = QFile::encodeName(dir + name);
-    struct stat targetStat {};
+    struct stat targetStat { };
     if (::lstat(targetPath.constData(), &targetStat) == 0) {
         if (!S_ISREG(targetStat.st_mode) || (targetStat.st_mode & kAnyExecute) != 0)
             return CopyOutcome::TargetRefused;

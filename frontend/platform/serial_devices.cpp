@@ -9,8 +9,7 @@
 
 namespace dalvex {
 
-QStringList preferStableNames(const QStringList &devices,
-                              const std::vector<std::pair<QString, QString>> &stableLinks)
+QStringList preferStableNames(const QStringList &devices, const std::vector<std::pair<QString, QString>> &stableLinks)
 {
     std::map<QString, QString> stableOf;
     for (const auto &[link, target] : stableLinks)

@@ -14,8 +14,7 @@ namespace dalvex {
 // `devices` (system locations such as /dev/ttyUSB0) with each one that a
 // link of `stableLinks` ({link, the device it resolves to}) points to
 // replaced by that link; the order kept, duplicates dropped.
-QStringList preferStableNames(const QStringList &devices,
-                              const std::vector<std::pair<QString, QString>> &stableLinks);
+QStringList preferStableNames(const QStringList &devices, const std::vector<std::pair<QString, QString>> &stableLinks);
 
 // The serial devices present now, stable names first where they exist.
 QStringList serialDevices();

@@ -4,7 +4,8 @@
 
 namespace dalvex {
 
-SingleInstance::SingleInstance(const QString &lockPath) : m_lock(std::make_unique<QLockFile>(lockPath))
+SingleInstance::SingleInstance(const QString &lockPath)
+    : m_lock(std::make_unique<QLockFile>(lockPath))
 {
     // A running copy may hold the lock for days: only a dead holder makes it
     // stale.

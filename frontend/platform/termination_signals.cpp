@@ -35,7 +35,8 @@ void onTerminationSignal(int signal)
 } // namespace
 
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject *parent)
-    : QObject(parent), m_onSignal(std::move(onSignal))
+    : QObject(parent)
+    , m_onSignal(std::move(onSignal))
 {
     if (g_writeEnd >= 0)
         return; // another instance owns the signals
@@ -47,7 +48,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
     m_notifier = new QSocketNotifier(g_readEnd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -20,7 +20,7 @@ WakeLine::OpenFailure failureOf(QSerialPort::SerialPortError error, const QStrin
     case QSerialPort::DeviceNotFoundError: return WakeLine::OpenFailure::Missing;
     case QSerialPort::PermissionError:
         return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? WakeLine::OpenFailure::InUse
-                                                                              : WakeLine::OpenFailure::NoPermission;
+                                                                                 : WakeLine::OpenFailure::NoPermission;
     case QSerialPort::OpenError: return WakeLine::OpenFailure::InUse;
     default: return WakeLine::OpenFailure::Other;
     }
@@ -28,7 +28,9 @@ WakeLine::OpenFailure failureOf(QSerialPort::SerialPortError error, const QStrin
 
 } // namespace
 
-WakeLine::WakeLine() : m_port(std::make_unique<QSerialPort>()) {}
+WakeLine::WakeLine()
+    : m_port(std::make_unique<QSerialPort>())
+{ }
 
 WakeLine::~WakeLine() { close(); }
 
@@ -49,11 +51,9 @@ bool WakeLine::open()
         m_openFailure = failureOf(m_port->error(), device);
         return false;
     }
-    const bool configured = m_port->setBaudRate(QSerialPort::Baud115200)
-                            && m_port->setDataBits(QSerialPort::Data8)
-                            && m_port->setParity(QSerialPort::NoParity)
-                            && m_port->setStopBits(QSerialPort::OneStop)
-                            && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured = m_port->setBaudRate(QSerialPort::Baud115200) && m_port->setDataBits(QSerialPort::Data8) &&
+        m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop) &&
+        m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         m_port->close();
         m_openFailure = OpenFailure::Other;

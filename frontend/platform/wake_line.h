@@ -28,12 +28,12 @@ public:
     WakeLine(const WakeLine &) = delete;
     WakeLine &operator=(const WakeLine &) = delete;
 
-    bool open();              // false when the device cannot be opened
+    bool open(); // false when the device cannot be opened
     OpenFailure openFailure() const { return m_openFailure; }
     void close();
     bool isOpen() const;
     bool write(const QString &text);
-    QString readAll();        // everything that arrived, without waiting
+    QString readAll(); // everything that arrived, without waiting
 
     // The device open() uses now.
     static QString deviceName();

@@ -30,10 +30,7 @@ QString zipReason(zip_error_t *error)
 
 // The temporary file is mkstemp's (mode 0600); the archive gets the mode any
 // other file of the program gets.
-void giveUsualMode(int fd)
-{
-    ::fchmod(fd, zumo::modeFromUmask());
-}
+void giveUsualMode(int fd) { ::fchmod(fd, zumo::modeFromUmask()); }
 
 // Fills the archive at `tempPath` (an empty file) with the one entry.
 bool fillArchive(const QByteArray &tempPath, const QString &sourcePath, const QString &entryName, QString &reason)
@@ -62,8 +59,8 @@ bool fillArchive(const QByteArray &tempPath, const QString &sourcePath, const QS
         zip_discard(archive);
         return false;
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0
-        || zip_close(archive) != 0) {
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
+        zip_close(archive) != 0) {
         reason = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
         return false;
@@ -73,8 +70,8 @@ bool fillArchive(const QByteArray &tempPath, const QString &sourcePath, const QS
 
 } // namespace
 
-bool writeSingleFileZip(const QString &archivePath, const QString &sourcePath, const QString &entryName,
-                        QString &reason)
+bool writeSingleFileZip(
+    const QString &archivePath, const QString &sourcePath, const QString &entryName, QString &reason)
 {
     const QFileInfo source(sourcePath);
     if (!source.isFile()) {

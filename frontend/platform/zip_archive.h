@@ -13,7 +13,7 @@
 
 namespace dalvex {
 
-bool writeSingleFileZip(const QString &archivePath, const QString &sourcePath, const QString &entryName,
-                        QString &reason);
+bool writeSingleFileZip(
+    const QString &archivePath, const QString &sourcePath, const QString &entryName, QString &reason);
 
 } // namespace dalvex

@@ -23,8 +23,7 @@ const QString kLogFile = QStringLiteral("LOG.txt");
 
 } // namespace
 
-bool Runs::writeArchive(const QString &dir, const QString &archiveName, const QString &fileName,
-                        const QString &prefix)
+bool Runs::writeArchive(const QString &dir, const QString &archiveName, const QString &fileName, const QString &prefix)
 {
     const QString folder = asDirectory(options.programDir) + kArchiveFolder;
     // Start-up creates the folder; one removed since is made again.

@@ -24,23 +24,15 @@ RunOutcome Runs::runCommandLine(const QString &program, const QString &commandLi
         state.listPath = options.programDir + items[1];
         // Whatever the run says, the program ends after it.
         switch (runKindOf(items[1])) {
-        case RunKind::Send:
-            send({});
-            break;
-        case RunKind::Receive:
-            receive({});
-            break;
-        case RunKind::Cycle:
-            DelajKroge();
-            break;
+        case RunKind::Send: send({}); break;
+        case RunKind::Receive: receive({}); break;
+        case RunKind::Cycle: DelajKroge(); break;
         case RunKind::WakeUp:
             state.wakeCyclePath = state.listPath.left(state.listPath.size() - 3) + QStringLiteral("KRG");
             state.wakeUp = true;
             DelajWakeUp();
             break;
-        case RunKind::Unknown:
-            m_messages.IzpisNAPAK(Msg::WrongListType);
-            break;
+        case RunKind::Unknown: m_messages.IzpisNAPAK(Msg::WrongListType); break;
         }
         return RunOutcome::EndProgram;
     }

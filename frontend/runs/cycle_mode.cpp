@@ -31,9 +31,9 @@
 namespace dalvex {
 namespace {
 
-constexpr int kWaitTickMs = 50;      // the wait file is looked at this often
+constexpr int kWaitTickMs = 50; // the wait file is looked at this often
 constexpr int kDefaultProgramWaitSeconds = 30 * 60;
-constexpr int kWakeReadPauseMs = 5;  // between looks at the wake-up line
+constexpr int kWakeReadPauseMs = 5; // between looks at the wake-up line
 
 RunTimeFailure fileFailure(FailureNumber number, const QString &path, const QString &why)
 {
@@ -83,7 +83,8 @@ void lineFailed(Cycle &cycle, const QString &why)
 class ProgramWaitDisplay {
 public:
     ProgramWaitDisplay(RunHost &host, int language)
-        : m_host(host), m_caption(operatorText(Text::WaitingForProgram, language))
+        : m_host(host)
+        , m_caption(operatorText(Text::WaitingForProgram, language))
     {
         m_host.showProgramWait(m_caption, m_bar.value());
     }
@@ -108,14 +109,14 @@ bool runProgramLine(Cycle &cycle, const CycleLine &line, const QStringList &rece
     const QString dir = underDirectory(runs.options.programDir, line.programDir());
     const QString program = dir + slashes(line.program());
     if (!line.waitFile().trimmed().isEmpty() && isReceivedName(runs, receivedNames, dir + slashes(line.waitFile()))) {
-        lineFailed(cycle, QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
-                             .arg(dir + slashes(line.waitFile())));
+        lineFailed(cycle,
+            QStringLiteral("%1: the wait file is a file the terminal sends; the line is not run")
+                .arg(dir + slashes(line.waitFile())));
         return true;
     }
     if (!QFileInfo(program).isFile()) {
         cycle.messages.IzpisNAPAK(Msg::CycleProgramMissing,
-                                   {.cycleProgram = line.program(), .cycleDirectory = line.programDir()},
-                                   Messages::Show::Always);
+            {.cycleProgram = line.program(), .cycleDirectory = line.programDir()}, Messages::Show::Always);
         return false;
     }
     // Not waited for: the wait file, not the program's end, says when the
@@ -130,7 +131,8 @@ bool runProgramLine(Cycle &cycle, const CycleLine &line, const QStringList &rece
     waited.start();
     while (isWaitFilePresent(waitFile)) {
         if (waited.elapsed() >= qint64{limitSeconds} * 1000) {
-            lineFailed(cycle, QStringLiteral("%1: still there after %2 s, no longer waited for").arg(waitFile).arg(limitSeconds));
+            lineFailed(cycle,
+                QStringLiteral("%1: still there after %2 s, no longer waited for").arg(waitFile).arg(limitSeconds));
             break;
         }
         display.step();
@@ -145,8 +147,8 @@ bool runProgramLine(Cycle &cycle, const CycleLine &line, const QStringList &rece
 bool isReceivedName(const Runs &runs, const QStringList &receivedNames, const QString &waitFile)
 {
     const QFileInfo wait(waitFile);
-    return receivedNames.contains(wait.fileName(), Qt::CaseInsensitive)
-           || runs.state.writtenByReceives.contains(wait.absoluteFilePath());
+    return receivedNames.contains(wait.fileName(), Qt::CaseInsensitive) ||
+        runs.state.writtenByReceives.contains(wait.absoluteFilePath());
 }
 
 // Steps "R" and "W": the one-line list, the line's mask, the transfer.
@@ -165,7 +167,7 @@ RunOutcome runTransferLine(Cycle &cycle, const CycleLine &line)
         return runs.receive({});
     if (sendsCycleStatus(line.file)) {
         writeOneLine(runs.options.programDir + QStringLiteral("OKVSE.DAT"),
-                     cycle.messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
+            cycle.messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"));
         pauseWithEvents(cycle.host, kBeforeCycleStatus);
     }
     return runs.send({});
@@ -181,10 +183,8 @@ RunOutcome runCycle(Cycle &cycle, const QString &cyclePath)
     switch (reader.open(found, error)) {
     case LineReader::Opened::Missing:
         throw fileFailure(FailureNumber::FileNotFound, cyclePath, QStringLiteral("File not found"));
-    case LineReader::Opened::Unusable:
-        throw fileFailure(FailureNumber::PathFileAccess, found, error);
-    case LineReader::Opened::Yes:
-        break;
+    case LineReader::Opened::Unusable: throw fileFailure(FailureNumber::PathFileAccess, found, error);
+    case LineReader::Opened::Yes: break;
     }
     runs.state.writtenByReceives.clear();
     QStringList receivedNames; // the files of the receive lines so far
@@ -196,9 +196,8 @@ RunOutcome runCycle(Cycle &cycle, const QString &cyclePath)
         if (next == LineReader::Next::Failed)
             throw fileFailure(FailureNumber::PathFileAccess, found, error);
         // A line over the cap is a wrong line, as any line it could be.
-        const CycleLine line = next == LineReader::Next::TooLong
-                                   ? CycleLine{}
-                                   : parseCycleLine(QString::fromLocal8Bit(bytes));
+        const CycleLine line =
+            next == LineReader::Next::TooLong ? CycleLine{} : parseCycleLine(QString::fromLocal8Bit(bytes));
         switch (line.kind) {
         case CycleKind::Receive:
             receivedNames << QFileInfo(slashes(line.file)).fileName();
@@ -213,19 +212,14 @@ RunOutcome runCycle(Cycle &cycle, const QString &cyclePath)
             if (!runProgramLine(cycle, line, receivedNames))
                 return RunOutcome::GoOn;
             break;
-        case CycleKind::Wrong:
-            cycle.messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always);
-            break;
+        case CycleKind::Wrong: cycle.messages.IzpisNAPAK(Msg::WrongCycleLine, {}, Messages::Show::Always); break;
         }
     }
 }
 
 } // namespace
 
-Runs::SavedFlags Runs::saveFlags() const
-{
-    return {options.flags, m_markedMask};
-}
+Runs::SavedFlags Runs::saveFlags() const { return {options.flags, m_markedMask}; }
 
 void Runs::restoreFlags(const SavedFlags &saved)
 {
@@ -253,8 +247,7 @@ RunOutcome Runs::DelajKroge()
             return RunOutcome::EndProgram;
     } catch (const RunTimeFailure &failure) {
         m_messages.IzpisNAPAK(Msg::CycleFailure,
-                              {.errorNumber = failure.number, .errorDescription = failure.description},
-                              Messages::Show::Always);
+            {.errorNumber = failure.number, .errorDescription = failure.description}, Messages::Show::Always);
         return RunOutcome::EndProgram;
     }
     restoreFlags(windowFlags);
@@ -271,9 +264,9 @@ RunOutcome Runs::DelajWakeUp()
         if (wakeLine.open())
             return true;
         m_messages.IzpisNAPAK(Msg::CycleFailure,
-                              {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
-                               .errorDescription = WakeLine::deviceName() + QStringLiteral(": cannot be opened")},
-                              Messages::Show::Always);
+            {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
+                .errorDescription = WakeLine::deviceName() + QStringLiteral(": cannot be opened")},
+            Messages::Show::Always);
         m_host.setWakeTimer(false);
         m_host.deferClose(false);
         return false;
@@ -297,9 +290,7 @@ RunOutcome Runs::DelajWakeUp()
             continue;
         }
         switch (classifyWakeAnswer(answer)) {
-        case WakeAnswer::NoProgram:
-            m_messages.IzpisNAPAK(Msg::WakeNoProgram);
-            break;
+        case WakeAnswer::NoProgram: m_messages.IzpisNAPAK(Msg::WakeNoProgram); break;
         case WakeAnswer::Ready:
             wakeLine.close();
             m_host.setWakeTimer(false);
@@ -314,9 +305,7 @@ RunOutcome Runs::DelajWakeUp()
             wakeLine.readAll();
             m_host.setWakeTimer(true);
             break;
-        case WakeAnswer::Unexpected:
-            m_messages.IzpisNAPAK(Msg::WakeUnexpectedAnswer);
-            break;
+        case WakeAnswer::Unexpected: m_messages.IzpisNAPAK(Msg::WakeUnexpectedAnswer); break;
         }
     }
     m_host.setWakeTimer(false);

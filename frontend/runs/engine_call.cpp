@@ -18,9 +18,11 @@ namespace dalvex {
 static_assert(kEngineMissing == kResultEngineMissing, "a missing engine is shown as the program's own result");
 
 EngineCall::EngineCall(RunHost &host, Messages &messages, RunOptions &options, RunState &state)
-    : m_host(host), m_messages(messages), m_options(options), m_state(state)
-{
-}
+    : m_host(host)
+    , m_messages(messages)
+    , m_options(options)
+    , m_state(state)
+{ }
 
 std::optional<int> EngineCall::run(const QString &engineOptions, Direction direction)
 {
@@ -44,8 +46,8 @@ std::optional<int> EngineCall::run(const QString &engineOptions, Direction direc
     // The window was closed or a signal asked to end during the transfer:
     // the engine has finished its abort, now the program ends.
     if (m_host.endRequested()) {
-        showResult(code, m_state.reportedName,
-                   direction == Direction::Receive ? m_state.workDirReceive : m_state.workDirSend);
+        showResult(
+            code, m_state.reportedName, direction == Direction::Receive ? m_state.workDirReceive : m_state.workDirSend);
         return std::nullopt;
     }
     return code;

@@ -47,8 +47,8 @@ private:
     Messages &m_messages;
     RunOptions &m_options;
     RunState &m_state;
-    QStringList m_runNotes;          // from the engine's report of the last run
-    int m_runNotesCode = 0;          // ... that ended with this code
+    QStringList m_runNotes; // from the engine's report of the last run
+    int m_runNotesCode = 0; // ... that ended with this code
 };
 
 } // namespace dalvex

@@ -28,21 +28,16 @@ ReadOutcome readIdentity(const QString &path, QString &identity)
     LineReader reader;
     QString error;
     switch (reader.open(findIgnoringCase(path), error)) {
-    case LineReader::Opened::Missing:
-        return ReadOutcome::Missing;
-    case LineReader::Opened::Unusable:
-        return ReadOutcome::Unreadable;
-    case LineReader::Opened::Yes:
-        break;
+    case LineReader::Opened::Missing: return ReadOutcome::Missing;
+    case LineReader::Opened::Unusable: return ReadOutcome::Unreadable;
+    case LineReader::Opened::Yes: break;
     }
     QByteArray bytes;
     switch (reader.next(bytes, error)) {
     case LineReader::Next::Line:
-    case LineReader::Next::End:
-        break;
+    case LineReader::Next::End: break;
     case LineReader::Next::TooLong:
-    case LineReader::Next::Failed:
-        return ReadOutcome::Unreadable;
+    case LineReader::Next::Failed: return ReadOutcome::Unreadable;
     }
     identity = (QString::fromLocal8Bit(bytes) + u' ').section(u' ', 0, 0);
     return ReadOutcome::Read;
@@ -60,10 +55,11 @@ RunOutcome Runs::endIdentityCheck(Msg message, int errorNumber, const QString &d
         if (!writeTextLine(dir + QStringLiteral("ZALOK.DAT"), QStringLiteral("0"), error))
             qWarning("Dalvex: cannot write %sZALOK.DAT: %s", qPrintable(dir), qPrintable(error));
     }
-    m_messages.IzpisNAPAK(message, {.idEntered = state.idEntered,
-                                    .idRead = state.idRead,
-                                    .errorNumber = errorNumber,
-                                    .errorDescription = description});
+    m_messages.IzpisNAPAK(message,
+        {.idEntered = state.idEntered,
+            .idRead = state.idRead,
+            .errorNumber = errorNumber,
+            .errorDescription = description});
     return RunOutcome::EndProgram;
 }
 
@@ -71,13 +67,9 @@ RunOutcome Runs::takeIdentity(const QString &path)
 {
     QString identity;
     switch (readIdentity(path, identity)) {
-    case ReadOutcome::Read:
-        state.idRead = identity;
-        return RunOutcome::GoOn;
-    case ReadOutcome::Missing:
-        return endIdentityCheck(Msg::IdentityFileNotReceived);
-    case ReadOutcome::Unreadable:
-        break;
+    case ReadOutcome::Read: state.idRead = identity; return RunOutcome::GoOn;
+    case ReadOutcome::Missing: return endIdentityCheck(Msg::IdentityFileNotReceived);
+    case ReadOutcome::Unreadable: break;
     }
     return endIdentityCheck(Msg::IdentityFileUnusable);
 }
@@ -108,19 +100,18 @@ RunOutcome Runs::CheckTerminalId(int mode)
     {
         const QString idPath = programDir + kIdFile;
         QFile file(idPath);
-        const QByteArray line =
-            (state.idEntered + QString(kIdentityWidth, u' ')).left(kIdentityWidth).toLocal8Bit();
+        const QByteArray line = (state.idEntered + QString(kIdentityWidth, u' ')).left(kIdentityWidth).toLocal8Bit();
         if (!QFileInfo(programDir).isDir())
             return endIdentityCheck(Msg::IdentityFileUnusable);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line + "\r\n") != line.size() + 2
-            || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line + "\r\n") != line.size() + 2 ||
+            !file.flush())
             return endIdentityCheck(Msg::IdentityCheckFailure, static_cast<int>(file.error()),
-                                    idPath + QStringLiteral(": ") + file.errorString());
+                idPath + QStringLiteral(": ") + file.errorString());
     }
 
     m_engine.applyPortOverride();
-    std::optional<int> code =
-        m_engine.run(transferOptions(options.portOptions, QStringLiteral("+F30"), programDir + kIdFile), Direction::Send);
+    std::optional<int> code = m_engine.run(
+        transferOptions(options.portOptions, QStringLiteral("+F30"), programDir + kIdFile), Direction::Send);
     if (!code)
         return RunOutcome::EndProgram;
     m_engine.showResult(*code, QStringLiteral("ID.DAT -> ") + state.reportedName, state.workDirSend);
@@ -135,7 +126,7 @@ RunOutcome Runs::CheckTerminalId(int mode)
     // missing, 28); an announced name can never replace another file of the
     // program directory.
     code = m_engine.run(transferOptions(options.portOptions, QStringLiteral("+N"), programDir + kAnswerFile.toUpper()),
-                        Direction::Receive);
+        Direction::Receive);
     if (!code)
         return RunOutcome::EndProgram;
     m_engine.showResult(*code, kAnswerFile.toUpper() + QStringLiteral(" -> ") + state.reportedName, state.workDirSend);

@@ -10,7 +10,9 @@
 
 namespace dalvex {
 
-Runs::Runs(RunHost &host, Messages &messages) : m_host(host), m_messages(messages)
+Runs::Runs(RunHost &host, Messages &messages)
+    : m_host(host)
+    , m_messages(messages)
 {
     // The message layer archives a log grown too big through the archive run.
     m_messages.archiveLog = [this](const QString &) {

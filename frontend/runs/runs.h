@@ -95,8 +95,8 @@ public:
     RunOptions options;
     RunState state;
     WakeLine wakeLine;
-    int wakeTestRepeats = 90000;     // the wake test's calls at most
-    int wakeTestSeconds = 30;        // and its time at most (documented in docs/operator.md)
+    int wakeTestRepeats = 90000; // the wake test's calls at most
+    int wakeTestSeconds = 30;    // and its time at most (documented in docs/operator.md)
 
 private:
     // The six run flags and the mask the window marks, to be put back.
@@ -117,20 +117,19 @@ private:
     QString copyTarget(const QString &target);
     void noteReceived(const QString &listFile, int code);
     void readFieldDefinitions(const QString &namePart);
-    RunOutcome transferOne(Direction direction, const QString &fileName, const QString &options,
-                           const QString &workDir);
+    RunOutcome transferOne(
+        Direction direction, const QString &fileName, const QString &options, const QString &workDir);
     RunOutcome failRun(Direction direction, const TransferRunError &error);
     RunOutcome endIdentityCheck(Msg message, int errorNumber = 0, const QString &description = {});
     RunOutcome takeIdentity(const QString &path);
     bool archiveFile(const QString &fileName, const QString &direction, const QString &terminalId);
-    bool writeArchive(const QString &dir, const QString &archiveName, const QString &fileName,
-                      const QString &prefix);
+    bool writeArchive(const QString &dir, const QString &archiveName, const QString &fileName, const QString &prefix);
 
     RunHost &m_host;
     Messages &m_messages;
     EngineCall m_engine{m_host, m_messages, options, state};
-    int m_markedMask = 0;            // the last mask > 0 the window marks
-    QString m_listFile;              // the list a run works on, as its messages quote it
+    int m_markedMask = 0; // the last mask > 0 the window marks
+    QString m_listFile;   // the list a run works on, as its messages quote it
     // The files this receive list brought, by upper-case name: the only ones
     // the copy step may copy.
     QHash<QString, QString> m_receivedThisRun;

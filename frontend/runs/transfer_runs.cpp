@@ -49,9 +49,9 @@ constexpr int kListLineLimit = 500; // lines of "ID.HAS" that are read
 
 RunError fileError(RunError::Kind kind, RunError::Step step, const QString &path, const QString &why)
 {
-    const FailureNumber number = kind == RunError::Kind::FileNotFound   ? FailureNumber::FileNotFound
-                                 : kind == RunError::Kind::PathNotFound ? FailureNumber::PathNotFound
-                                                                        : FailureNumber::PathFileAccess;
+    const FailureNumber number = kind == RunError::Kind::FileNotFound ? FailureNumber::FileNotFound
+        : kind == RunError::Kind::PathNotFound                        ? FailureNumber::PathNotFound
+                                                                      : FailureNumber::PathFileAccess;
     return RunError{kind, step, number, path + QStringLiteral(": ") + why};
 }
 
@@ -99,8 +99,8 @@ QString Runs::MakePath(const QString &base, const QString &sub)
     const QString path = joinPath(base, sub);
     if (!path.isEmpty() && !QDir().mkpath(path))
         m_messages.IzpisNAPAK(Msg::PathFailure,
-                              {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
-                               .errorDescription = QStringLiteral("Path/File access error: ") + path});
+            {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
+                .errorDescription = QStringLiteral("Path/File access error: ") + path});
     return path;
 }
 
@@ -118,8 +118,9 @@ RunOutcome Runs::enterIdentity()
     // Without an identity from the command line the operator is asked.
     const std::optional<QString> item = identityItem(state.items);
     for (;;) {
-        QString id = item ? *item : m_host.ask(operatorText(Text::IdentityPrompt, m_messages.language),
-                                              m_messages.promptTitle());
+        QString id = item
+            ? *item
+            : m_host.ask(operatorText(Text::IdentityPrompt, m_messages.language), m_messages.promptTitle());
         id = id.toUpper();
         if (id.isEmpty()) {
             m_messages.IzpisNAPAK(Msg::IdentityEmpty);
@@ -151,7 +152,8 @@ RunOutcome Runs::prepareRun(Direction direction)
 
     QString &workDir = sending ? state.workDirSend : state.workDirReceive;
     workDir = workingDirectory(direction);
-    if (!options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] && CheckTerminalId(2) == RunOutcome::EndProgram)
+    if (!options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] &&
+        CheckTerminalId(2) == RunOutcome::EndProgram)
         return RunOutcome::EndProgram;
     if (!state.idEntered.isEmpty())
         workDir = MakePath(workDir, state.idEntered);
@@ -165,8 +167,9 @@ RunOutcome Runs::send(const RunRequest &request)
     } catch (const RunError &error) {
         return failRun(Direction::Send, error);
     } catch (const std::exception &e) {
-        return failRun(Direction::Send, RunError{RunError::Kind::Other, RunError::Step::Transfer,
-                                          FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
+        return failRun(Direction::Send,
+            RunError{RunError::Kind::Other, RunError::Step::Transfer, FailureNumber::PathFileAccess,
+                QString::fromLocal8Bit(e.what())});
     }
 }
 
@@ -177,29 +180,25 @@ RunOutcome Runs::receive(const RunRequest &request)
     } catch (const RunError &error) {
         return failRun(Direction::Receive, error);
     } catch (const std::exception &e) {
-        return failRun(Direction::Receive, RunError{RunError::Kind::Other, RunError::Step::Transfer,
-                                             FailureNumber::PathFileAccess, QString::fromLocal8Bit(e.what())});
+        return failRun(Direction::Receive,
+            RunError{RunError::Kind::Other, RunError::Step::Transfer, FailureNumber::PathFileAccess,
+                QString::fromLocal8Bit(e.what())});
     }
 }
 
 RunOutcome Runs::failRun(Direction direction, const TransferRunError &error)
 {
     const bool sending = direction == Direction::Send;
-    const MessageArgs args{.listFile = m_listFile,
-                           .errorNumber = static_cast<int>(error.number),
-                           .errorDescription = error.description};
+    const MessageArgs args{
+        .listFile = m_listFile, .errorNumber = static_cast<int>(error.number), .errorDescription = error.description};
     switch (error.kind) {
     case RunError::Kind::FileNotFound:
         m_messages.IzpisNAPAK(sending ? Msg::ListMissing : Msg::ReceiveListMissing, args);
         if (error.step == RunError::Step::NamedList)
             return RunOutcome::GoOn; // the operator can name another list
         break;
-    case RunError::Kind::PathNotFound:
-        m_messages.IzpisNAPAK(Msg::ListMissing, args);
-        break;
-    case RunError::Kind::Other:
-        m_messages.IzpisNAPAK(sending ? Msg::SendFailure : Msg::ReceiveFailure, args);
-        break;
+    case RunError::Kind::PathNotFound: m_messages.IzpisNAPAK(Msg::ListMissing, args); break;
+    case RunError::Kind::Other: m_messages.IzpisNAPAK(sending ? Msg::SendFailure : Msg::ReceiveFailure, args); break;
     }
     return RunOutcome::EndProgram;
 }
@@ -210,7 +209,8 @@ RunOutcome Runs::sendRun(const RunRequest &request)
         return RunOutcome::EndProgram;
     if (options.flags[RunFlag::ProgramBeforeSend] && !runOfficeProgram(true, options.programSend, state.workDirSend))
         return RunOutcome::GoOn;
-    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] && CheckTerminalId(1) == RunOutcome::EndProgram)
+    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] &&
+        CheckTerminalId(1) == RunOutcome::EndProgram)
         return RunOutcome::EndProgram;
 
     if (state.listMode) {
@@ -239,7 +239,8 @@ RunOutcome Runs::receiveRun(const RunRequest &request)
 {
     if (prepareRun(Direction::Receive) == RunOutcome::EndProgram)
         return RunOutcome::EndProgram;
-    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] && CheckTerminalId(1) == RunOutcome::EndProgram)
+    if (options.flags[RunFlag::IdEntry] && options.flags[RunFlag::IdCheck] &&
+        CheckTerminalId(1) == RunOutcome::EndProgram)
         return RunOutcome::EndProgram;
 
     if (state.listMode) {
@@ -263,13 +264,13 @@ RunOutcome Runs::receiveRun(const RunRequest &request)
         } else {
             if (ext == QLatin1String("DAT"))
                 readFieldDefinitions(parts.name.toUpper());
-            if (!isProgramExtension(ext) && !fileName.endsWith(QLatin1String("(file)")) && request.options.isEmpty()
-                && state.extraOptions.isEmpty()) {
+            if (!isProgramExtension(ext) && !fileName.endsWith(QLatin1String("(file)")) && request.options.isEmpty() &&
+                state.extraOptions.isEmpty()) {
                 m_messages.IzpisNAPAK(Msg::ReceiveNoOptions);
                 return RunOutcome::GoOn;
             }
-            if (transferOne(Direction::Receive, fileName, request.options, state.workDirReceive)
-                == RunOutcome::EndProgram)
+            if (transferOne(Direction::Receive, fileName, request.options, state.workDirReceive) ==
+                RunOutcome::EndProgram)
                 return RunOutcome::EndProgram;
         }
     }
@@ -310,8 +311,8 @@ void Runs::readFieldDefinitions(const QString &namePart)
     m_host.appendTextLog(QStringLiteral("Parametri=") + state.extraOptions + QStringLiteral("\n\n"));
 }
 
-RunOutcome Runs::transferOne(Direction direction, const QString &fileName, const QString &fieldOptions,
-                             const QString &workDir)
+RunOutcome Runs::transferOne(
+    Direction direction, const QString &fileName, const QString &fieldOptions, const QString &workDir)
 {
     QString path = underDirectory(workDir, fileName);
     if (direction == Direction::Send)
@@ -340,10 +341,8 @@ RunOutcome Runs::processList(const QString &listFile, Direction direction, const
     switch (reader.open(found, error)) {
     case LineReader::Opened::Missing:
         throw fileError(RunError::Kind::FileNotFound, step, listFile, QStringLiteral("File not found"));
-    case LineReader::Opened::Unusable:
-        throw fileError(RunError::Kind::Other, step, found, error);
-    case LineReader::Opened::Yes:
-        break;
+    case LineReader::Opened::Unusable: throw fileError(RunError::Kind::Other, step, found, error);
+    case LineReader::Opened::Yes: break;
     }
 
     ZalSequence zal;
@@ -407,8 +406,8 @@ void Runs::noteReceived(const QString &path, int code)
         return;
     // The file on disk: the list's name, or the terminal's for "(file)".
     const QString name = path.endsWith(QLatin1String("(file)"), Qt::CaseInsensitive)
-                             ? QFileInfo(state.reportedName.trimmed()).fileName()
-                             : QFileInfo(path).fileName();
+        ? QFileInfo(state.reportedName.trimmed()).fileName()
+        : QFileInfo(path).fileName();
     if (name.isEmpty())
         return;
     const QString written = QFileInfo(QFileInfo(path).absolutePath() + u'/' + name).absoluteFilePath();
@@ -428,41 +427,34 @@ QString Runs::copyTarget(const QString &target)
         path = QDir::currentPath() + u'/' + path;
     // A receiving directory typed with a drive is relative to the current one.
     const QStringList roots = copyRoots(QDir::current().absoluteFilePath(state.workDirReceive), options.copyRoots,
-                                        qEnvironmentVariable("DALVEX_COPY_ROOTS"));
+        qEnvironmentVariable("DALVEX_COPY_ROOTS"));
     RootedPath placed;
     QString why;
     switch (placeUnderRoot(roots, path, placed)) {
-    case Placement::Inside:
-        break;
+    case Placement::Inside: break;
     case Placement::Outside:
         why = QStringLiteral("outside every copy root (%1)").arg(roots.join(QLatin1Char(';')));
         break;
-    case Placement::ClimbsUp:
-        why = QStringLiteral("climbs with \"..\"");
-        break;
-    case Placement::BadCharacter:
-        why = QStringLiteral("holds a control character");
-        break;
+    case Placement::ClimbsUp: why = QStringLiteral("climbs with \"..\""); break;
+    case Placement::BadCharacter: why = QStringLiteral("holds a control character"); break;
     }
     if (why.isEmpty()) {
         switch (makeBelowRoot(placed.root, placed.below, why)) {
         case BelowRoot::Ready:
             return asDirectory(placed.root + (placed.below.isEmpty() ? QString() : u'/' + placed.below.join(u'/')));
-        case BelowRoot::CrossesLink:
-            why = QStringLiteral("crosses a symbolic link (%1)").arg(why);
-            break;
+        case BelowRoot::CrossesLink: why = QStringLiteral("crosses a symbolic link (%1)").arg(why); break;
         case BelowRoot::NotADirectory:
         case BelowRoot::Failed:
             // As a directory that cannot be made: message 19, then 8 and "not copied".
             m_messages.IzpisNAPAK(Msg::PathFailure,
-                                  {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
-                                   .errorDescription = QStringLiteral("Path/File access error: ") + why});
+                {.errorNumber = static_cast<int>(FailureNumber::PathFileAccess),
+                    .errorDescription = QStringLiteral("Path/File access error: ") + why});
             return asDirectory(path);
         }
     }
     m_messages.errorFlag = true;
     m_messages.logEntry(QStringLiteral("ID.HAS"),
-                        QStringLiteral("Copy target refused: ") + shownBadLine(target, false) + QStringLiteral(": ") + why);
+        QStringLiteral("Copy target refused: ") + shownBadLine(target, false) + QStringLiteral(": ") + why);
     return {};
 }
 
@@ -501,8 +493,8 @@ void Runs::copyReceivedFiles()
         const QString source = copyable ? state.workDirReceive + *received : QString();
         if (!copyable || !QFileInfo(source).isFile()) {
             if (!copyable && isPlainFileName(name))
-                m_messages.logEntry(QStringLiteral("ID.HAS"),
-                                    QStringLiteral("Not copied, not received in this run: ") + name);
+                m_messages.logEntry(
+                    QStringLiteral("ID.HAS"), QStringLiteral("Not copied, not received in this run: ") + name);
             m_host.beep();
             m_engine.showResult(kResultCopySourceMissing, name, shownTarget);
             continue;
@@ -516,8 +508,7 @@ void Runs::copyReceivedFiles()
         }
         QString why;
         switch (copyIntoDirectory(source, targetDir, QFileInfo(source).fileName(), why)) {
-        case CopyOutcome::Copied:
-            break;
+        case CopyOutcome::Copied: break;
         case CopyOutcome::SourceUnusable:
             m_host.beep();
             m_engine.showResult(kResultCopySourceMissing, name, targetDir);
@@ -534,7 +525,7 @@ void Runs::copyReceivedFiles()
         m_engine.showResult(kResultCopied, name, targetDir, false);
     }
     writeLine(options.programDir + QStringLiteral("OK.DAT"),
-              m_messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"), step);
+        m_messages.errorFlag ? QStringLiteral("NE") : QStringLiteral("OK"), step);
 }
 
 } // namespace dalvex

@@ -65,7 +65,7 @@ int toWholeNumber(const QString &text)
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
         throw RunTimeFailure{RunTimeFailure::Kind::TypeMismatch, static_cast<int>(FailureNumber::TypeMismatch),
-                             QStringLiteral("Type mismatch")};
+            QStringLiteral("Type mismatch")};
     return value;
 }
 

@@ -32,7 +32,7 @@ enum class FailureNumber : int {
 struct RunTimeFailure {
     enum class Kind { FileNotFound, InvalidArgument, TypeMismatch, Other };
     Kind kind;
-    int number;          // the number the error report quotes
+    int number; // the number the error report quotes
     QString description;
 };
 

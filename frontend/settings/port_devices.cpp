@@ -26,8 +26,8 @@ QString defaultPortDevice(int port) { return QStringLiteral("/dev/ttyS%1").arg(p
 
 bool PortDevices::setByEnvironment(int port) const
 {
-    return validPort(port) && !qEnvironmentVariableIsEmpty(variableOf(port).constData())
-           && !setFromSettings().test(static_cast<std::size_t>(port));
+    return validPort(port) && !qEnvironmentVariableIsEmpty(variableOf(port).constData()) &&
+        !setFromSettings().test(static_cast<std::size_t>(port));
 }
 
 QString PortDevices::deviceFor(int port) const

@@ -16,11 +16,13 @@ namespace dalvex {
 
 inline constexpr int kPortCount = 16;
 
-QString defaultPortDevice(int port);    // "/dev/ttyS<n-1>"
+QString defaultPortDevice(int port); // "/dev/ttyS<n-1>"
 
 class PortDevices {
 public:
-    explicit PortDevices(SettingsStore &store) : m_store(store) {}
+    explicit PortDevices(SettingsStore &store)
+        : m_store(store)
+    { }
 
     // Puts every stored device the environment does not override into
     // ZUMO_COM<n>. Call once the settings are read.

@@ -17,26 +17,26 @@
 namespace dalvex {
 
 enum class Setting {
-    Port,                   // COM number 1..16
-    Speed,                  // bits per second of the speed buttons
-    Infrared,               // flag: an infrared adapter is in use
-    Language,               // 0 Slovenian, 1 Croatian
-    DirSend,                // own directory for sending (scrambled)
-    DirSendActive,          // flag
-    DirReceive,             // own directory for receiving (scrambled)
-    DirReceiveActive,       // flag
-    IdEntry,                // flag: the terminal identity is asked for
-    IdCheck,                // flag: the terminal identity is checked
-    ProgramSend,            // office program before sending (scrambled)
-    ProgramSendActive,      // flag
-    ProgramReceive,         // office program after receiving (scrambled)
-    ProgramReceiveActive,   // flag
-    ArchiveReceive,         // flag
-    ArchiveSend,            // flag
-    SeveralCopies,          // flag: a second running copy is allowed
-    WindowX,                // window position in twips, never written
+    Port,                 // COM number 1..16
+    Speed,                // bits per second of the speed buttons
+    Infrared,             // flag: an infrared adapter is in use
+    Language,             // 0 Slovenian, 1 Croatian
+    DirSend,              // own directory for sending (scrambled)
+    DirSendActive,        // flag
+    DirReceive,           // own directory for receiving (scrambled)
+    DirReceiveActive,     // flag
+    IdEntry,              // flag: the terminal identity is asked for
+    IdCheck,              // flag: the terminal identity is checked
+    ProgramSend,          // office program before sending (scrambled)
+    ProgramSendActive,    // flag
+    ProgramReceive,       // office program after receiving (scrambled)
+    ProgramReceiveActive, // flag
+    ArchiveReceive,       // flag
+    ArchiveSend,          // flag
+    SeveralCopies,        // flag: a second running copy is allowed
+    WindowX,              // window position in twips, never written
     WindowY,
-    CopyRoots,              // more copy roots, ";" between, set by hand
+    CopyRoots, // more copy roots, ";" between, set by hand
 };
 
 QString settingKey(Setting setting);

@@ -17,8 +17,7 @@ namespace dalvex {
 
 SettingsStore::SettingsStore()
     : m_settings(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation)
-{
-}
+{ }
 
 QString SettingsStore::read(const QString &key) const
 {
@@ -63,9 +62,9 @@ bool isOwnPrivateDirectory(const QString &dir)
     const QByteArray path = QFile::encodeName(dir);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-           && (info.st_mode & 077) == 0;
+    struct stat info { };
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) == 0;
 }
 
 } // namespace

@@ -39,20 +39,20 @@ inline int speedIndex(int speed)
 }
 
 struct StoredSettings {
-    int port = 0;                    // 1..kPortCount, 0 when wrong
-    int speed = 0;                   // a selectable speed, 0 when wrong
-    int infrared = 0;                // 0 or 1, -1 when wrong
-    int language = 0;                // 0 or 1, -1 when wrong
+    int port = 0;     // 1..kPortCount, 0 when wrong
+    int speed = 0;    // a selectable speed, 0 when wrong
+    int infrared = 0; // 0 or 1, -1 when wrong
+    int language = 0; // 0 or 1, -1 when wrong
     QString dirSend, dirReceive, programSend, programReceive;
-    RunFlags runFlags;               // IdCheck: see idCheckStored
+    RunFlags runFlags; // IdCheck: see idCheckStored
     // The identity check as stored: a value that is neither "1" nor "0"
     // leaves the check's box disabled even with identity entry on.
     std::optional<bool> idCheckStored;
     std::optional<bool> archiveReceive, archiveSend; // neither: left as it is
     bool severalCopies = false;
-    QString posX, posY;              // twips as stored, or empty
-    QString copyRoots;               // "CopyRoots": absolute paths, ";" between, or empty
-    bool wrong = false;              // port, speed, infrared or language
+    QString posX, posY; // twips as stored, or empty
+    QString copyRoots;  // "CopyRoots": absolute paths, ";" between, or empty
+    bool wrong = false; // port, speed, infrared or language
 };
 
 StoredSettings readStoredSettings(SettingsStore &store, const std::function<QString(const QString &)> &unscramble);

@@ -62,8 +62,8 @@ NameParts splitAtFirst(const QString &text, QChar separator)
     return {text.left(at), text.mid(at + 1), true};
 }
 
-QString Scrambler::Pretvorba(QString &text, std::optional<qint32> seed, std::optional<qint32> a,
-                             std::optional<qint32> b)
+QString Scrambler::Pretvorba(
+    QString &text, std::optional<qint32> seed, std::optional<qint32> a, std::optional<qint32> b)
 {
     if (seed)
         m_seed = *seed;

@@ -23,7 +23,7 @@ namespace dalvex {
 // and is marked truncated.
 struct SplitFields {
     static constexpr qsizetype kMaxFields = 99;
-    QStringList fields;          // never empty: a line without separator is one field
+    QStringList fields; // never empty: a line without separator is one field
     bool separatorFound = false;
     bool truncated = false;
     // Field `index` (from 0), empty when the line has fewer.
@@ -41,8 +41,8 @@ NameParts splitAtFirst(const QString &text, QChar separator);
 
 class Scrambler {
 public:
-    QString Pretvorba(QString &text, std::optional<qint32> seed = {}, std::optional<qint32> a = {},
-                      std::optional<qint32> b = {});
+    QString Pretvorba(
+        QString &text, std::optional<qint32> seed = {}, std::optional<qint32> a = {}, std::optional<qint32> b = {});
 
 private:
     qint32 m_seed = 0;

@@ -88,10 +88,7 @@ bool isFieldList(const QString &text)
     return true;
 }
 
-bool isProgramExtension(const QString &extension)
-{
-    return zumo::programFileType(extension.toStdString()) != 0;
-}
+bool isProgramExtension(const QString &extension) { return zumo::programFileType(extension.toStdString()) != 0; }
 
 bool isIdentity(const QString &id)
 {

@@ -60,8 +60,8 @@ QStringList allIgnoringCase(const QString &path)
     if (info.fileName().isEmpty())
         return found;
     const QString dir = info.dir().path();
-    for (const std::string &entry :
-         zumo::entriesIgnoringCase(QFile::encodeName(dir).toStdString(), QFile::encodeName(info.fileName()).toStdString())) {
+    for (const std::string &entry : zumo::entriesIgnoringCase(
+             QFile::encodeName(dir).toStdString(), QFile::encodeName(info.fileName()).toStdString())) {
         const QString file = QDir(dir).filePath(QFile::decodeName(QByteArray::fromStdString(entry)));
         if (!QFileInfo(file).isDir())
             found << file;

@@ -50,7 +50,7 @@ LineReader::Opened LineReader::open(const QString &path, QString &error)
         error = systemError(err);
         return Opened::Unusable;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = QStringLiteral("not a regular file");
         ::close(m_fd);
@@ -68,7 +68,8 @@ bool LineReader::fill(QString &error)
     }
     const qsizetype had = m_buffer.size();
     m_buffer.resize(had + kChunk);
-    const ssize_t n = zumo::retryOnInterrupt([&] { return ::read(m_fd, m_buffer.data() + had, static_cast<size_t>(kChunk)); });
+    const ssize_t n =
+        zumo::retryOnInterrupt([&] { return ::read(m_fd, m_buffer.data() + had, static_cast<size_t>(kChunk)); });
     if (n < 0) {
         error = systemError(errno);
         m_buffer.resize(had);
@@ -114,27 +115,18 @@ bool readTextLines(const QString &path, std::vector<TextLine> &lines, QString &e
 {
     LineReader reader;
     switch (reader.open(path, error)) {
-    case LineReader::Opened::Missing:
-        return false;
-    case LineReader::Opened::Unusable:
-        return false;
-    case LineReader::Opened::Yes:
-        break;
+    case LineReader::Opened::Missing: return false;
+    case LineReader::Opened::Unusable: return false;
+    case LineReader::Opened::Yes: break;
     }
     lines.clear();
     QByteArray bytes;
     while (limit < 0 || std::ssize(lines) < limit) {
         switch (reader.next(bytes, error)) {
-        case LineReader::Next::Line:
-            lines.push_back({QString::fromLocal8Bit(bytes), false});
-            break;
-        case LineReader::Next::TooLong:
-            lines.push_back({QString(), true});
-            break;
-        case LineReader::Next::End:
-            return true;
-        case LineReader::Next::Failed:
-            return false;
+        case LineReader::Next::Line: lines.push_back({QString::fromLocal8Bit(bytes), false}); break;
+        case LineReader::Next::TooLong: lines.push_back({QString(), true}); break;
+        case LineReader::Next::End: return true;
+        case LineReader::Next::Failed: return false;
         }
     }
     return true;
@@ -144,8 +136,7 @@ bool writeTextLine(const QString &path, const QString &text, QString &error)
 {
     QFile file(path);
     const QByteArray bytes = (text + QStringLiteral("\r\n")).toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-        || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         error = file.errorString();
         return false;
     }

@@ -33,8 +33,8 @@
 namespace dalvex {
 
 FormMain::FormMain(const RunsFactory &makeRuns, QWidget *parent)
-    : QMainWindow(parent),
-      m_runs(makeRuns ? makeRuns(*this, m_messages) : std::make_unique<Runs>(*this, m_messages))
+    : QMainWindow(parent)
+    , m_runs(makeRuns ? makeRuns(*this, m_messages) : std::make_unique<Runs>(*this, m_messages))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowIcon(programIcon()); // dialogs with this parent inherit it
@@ -141,11 +141,10 @@ void FormMain::Form_Load()
         loadAndShow();
         ProcessCommandLine();
     } catch (const RunTimeFailure &failure) {
-        if (failure.kind == RunTimeFailure::Kind::FileNotFound
-            || failure.kind == RunTimeFailure::Kind::InvalidArgument)
+        if (failure.kind == RunTimeFailure::Kind::FileNotFound || failure.kind == RunTimeFailure::Kind::InvalidArgument)
             return; // start-up ends here; the window stays for the operator
-        m_messages.IzpisNAPAK(Msg::StartUpFailure,
-                              {.errorNumber = failure.number, .errorDescription = failure.description});
+        m_messages.IzpisNAPAK(
+            Msg::StartUpFailure, {.errorNumber = failure.number, .errorDescription = failure.description});
         Form_Unload();
     }
 }
@@ -224,11 +223,10 @@ void FormMain::Form_Unload()
 void FormMain::ProcessCommandLine()
 {
     const QString exe = QCoreApplication::applicationFilePath();
-    const RunOutcome outcome =
-        m_runs->runCommandLine(exe.isEmpty() ? QStringLiteral("Dalvex")
-                                             : QFileInfo(exe).absolutePath() + QLatin1Char('/')
-                                                   + QFileInfo(exe).completeBaseName(),
-                               commandLine);
+    const RunOutcome outcome = m_runs->runCommandLine(exe.isEmpty()
+            ? QStringLiteral("Dalvex")
+            : QFileInfo(exe).absolutePath() + QLatin1Char('/') + QFileInfo(exe).completeBaseName(),
+        commandLine);
     if (outcome == RunOutcome::EndProgram)
         Form_Unload();
 }

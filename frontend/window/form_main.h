@@ -131,8 +131,8 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     bool m_closeDeferred = false;
     bool m_closeRequested = false;
-    bool m_transferRunning = false; // inside an engine call
-    bool m_endRequested = false;    // end once the engine call returns
+    bool m_transferRunning = false;  // inside an engine call
+    bool m_endRequested = false;     // end once the engine call returns
     bool m_endAfterWakeTest = false; // end once the wake test closed its line
 };
 

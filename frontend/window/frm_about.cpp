@@ -8,8 +8,8 @@
 
 #include "ui_frm_about.h"
 
-#include <QKeyEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -57,7 +57,8 @@ QPixmap programPicture()
 }
 
 FrmAbout::FrmAbout(QWidget *mainWindow)
-    : m_ui(std::make_unique<Ui::frmAbout>()), m_mainWindow(mainWindow)
+    : m_ui(std::make_unique<Ui::frmAbout>())
+    , m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,7 +67,7 @@ FrmAbout::FrmAbout(QWidget *mainWindow)
     m_ui->Label3->setText(fixedText(Text::AboutVersionLabel) + QStringLiteral(ZUMO_VERSION));
     m_ui->Label4->setText(fixedText(Text::AboutSubtitle));
     for (QWidget *clickable : {static_cast<QWidget *>(m_ui->Frame1), static_cast<QWidget *>(m_ui->Picture1),
-                               static_cast<QWidget *>(m_ui->Label3), static_cast<QWidget *>(m_ui->Label4)})
+             static_cast<QWidget *>(m_ui->Label3), static_cast<QWidget *>(m_ui->Label4)})
         clickable->installEventFilter(this);
 }
 

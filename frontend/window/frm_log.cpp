@@ -11,7 +11,8 @@
 namespace dalvex {
 
 FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
-    : m_ui(std::make_unique<Ui::frmLOG>()), m_mainWindow(mainWindow)
+    : m_ui(std::make_unique<Ui::frmLOG>())
+    , m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,10 +27,7 @@ FrmLog::FrmLog(QWidget *mainWindow, const QString &programDir, int language)
 FrmLog::~FrmLog() = default;
 
 // Over the main window, where the operator looks, not at a screen edge.
-void FrmLog::place()
-{
-    move(centredOver(*this, m_mainWindow));
-}
+void FrmLog::place() { move(centredOver(*this, m_mainWindow)); }
 
 void FrmLog::closeEvent(QCloseEvent *event)
 {

@@ -8,7 +8,8 @@
 namespace dalvex {
 
 FrmNavodila::FrmNavodila(QWidget *mainWindow, const QStringList &searchDirs, int language)
-    : m_ui(std::make_unique<Ui::frmNAVODILA>()), m_mainWindow(mainWindow)
+    : m_ui(std::make_unique<Ui::frmNAVODILA>())
+    , m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -21,10 +22,7 @@ FrmNavodila::FrmNavodila(QWidget *mainWindow, const QStringList &searchDirs, int
 
 FrmNavodila::~FrmNavodila() = default;
 
-void FrmNavodila::place()
-{
-    move(centredOnScreen(*this));
-}
+void FrmNavodila::place() { move(centredOnScreen(*this)); }
 
 void FrmNavodila::exitToMainWindow()
 {

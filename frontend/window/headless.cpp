@@ -29,8 +29,8 @@ void withoutQtNoise(QtMsgType type, const QMessageLogContext &context, const QSt
 
 bool isQtNoise(const QString &message)
 {
-    return message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
-           || message.contains(QLatin1String("does not support propagateSizeHints()"));
+    return message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+        message.contains(QLatin1String("does not support propagateSizeHints()"));
 }
 
 const char kNeedsDisplayLine[] =

@@ -23,9 +23,9 @@ struct StartConditions {
 };
 
 enum class StartMode {
-    AsUsual,       // a display, or a platform of the user's choice
-    Unattended,    // offscreen and batch: the command line runs, nothing waits
-    NeedsDisplay,  // nothing to run and nowhere to show the window
+    AsUsual,      // a display, or a platform of the user's choice
+    Unattended,   // offscreen and batch: the command line runs, nothing waits
+    NeedsDisplay, // nothing to run and nowhere to show the window
 };
 
 StartMode startModeFor(const StartConditions &conditions);

@@ -14,7 +14,7 @@ QString instructionsFileName(int language)
 }
 
 QStringList instructionSearchDirs(const QString &programDir, const QString &applicationDir,
-                                  const QString &buildProgramDir, const QString &sourceResourcesDir)
+    const QString &buildProgramDir, const QString &sourceResourcesDir)
 {
     QStringList dirs;
     const auto add = [&dirs](const QString &dir) {
@@ -29,19 +29,18 @@ QStringList instructionSearchDirs(const QString &programDir, const QString &appl
         add(applicationDir);
         add(applicationDir + QStringLiteral("/../share/Dalvex"));
     }
-    if (!applicationDir.isEmpty() && !buildProgramDir.isEmpty()
-        && QDir::cleanPath(applicationDir) == QDir::cleanPath(buildProgramDir))
+    if (!applicationDir.isEmpty() && !buildProgramDir.isEmpty() &&
+        QDir::cleanPath(applicationDir) == QDir::cleanPath(buildProgramDir))
         add(sourceResourcesDir);
     return dirs;
 }
 
 QStringList instructionSearchDirs(const QString &programDir)
 {
-    const QString applicationDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString applicationDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 #if defined(DALVEX_BUILD_PROGRAM_DIR) && defined(DALVEX_SOURCE_RESOURCES_DIR)
     return instructionSearchDirs(programDir, applicationDir, QStringLiteral(DALVEX_BUILD_PROGRAM_DIR),
-                                 QStringLiteral(DALVEX_SOURCE_RESOURCES_DIR));
+        QStringLiteral(DALVEX_SOURCE_RESOURCES_DIR));
 #else
     return instructionSearchDirs(programDir, applicationDir, QString(), QString());
 #endif

@@ -20,7 +20,7 @@ QString instructionsFileName(int language);
 // source folder is searched only when the program's folder is the build
 // tree's program folder; either empty means no build tree.
 QStringList instructionSearchDirs(const QString &programDir, const QString &applicationDir,
-                                  const QString &buildProgramDir, const QString &sourceResourcesDir);
+    const QString &buildProgramDir, const QString &sourceResourcesDir);
 // The same for this program: its folder, and the build tree's folders that
 // the build passed in.
 QStringList instructionSearchDirs(const QString &programDir);

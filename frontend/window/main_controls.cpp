@@ -113,7 +113,7 @@ void MainControls::buildInto(QMainWindow &window)
     CheckArhivaOut = checkBox("CheckArhivaOut");
     CheckArhivaIN = checkBox("CheckArhivaIN");
     for (QWidget *w : {static_cast<QWidget *>(CheckIdVnos), static_cast<QWidget *>(CheckIDpreverjanje),
-                       static_cast<QWidget *>(CheckArhivaOut), static_cast<QWidget *>(CheckArhivaIN)})
+             static_cast<QWidget *>(CheckArhivaOut), static_cast<QWidget *>(CheckArhivaIN)})
         flagsRow->addWidget(w);
     flagsRow->addStretch();
     outer->addLayout(flagsRow);
@@ -221,8 +221,10 @@ void MainControls::markCycleMask(int mask, int markedMask)
     // The boxes of the last mask > 0 are red; the label shows the window's
     // own mask beside the one applied.
     for (const RunFlagFacts &facts : kRunFlags)
-        runFlagBox(facts.flag)->setStyleSheet((markedMask & facts.maskBit) != 0 ? QStringLiteral("QCheckBox { background-color: #ff0000; }")
-                                                   : QString());
+        runFlagBox(facts.flag)
+            ->setStyleSheet((markedMask & facts.maskBit) != 0
+                    ? QStringLiteral("QCheckBox { background-color: #ff0000; }")
+                    : QString());
     lblIZPIS->setText(QStringLiteral("%1/%2").arg(currentMask()).arg(mask));
 }
 

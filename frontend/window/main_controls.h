@@ -52,7 +52,8 @@ struct MainControls {
     QLabel *LabelDirPOS = nullptr, *LabelDirSPR = nullptr, *LabelProgOUT = nullptr, *LabelProgIN = nullptr;
     QLineEdit *TextDirOUT = nullptr, *TextDirIN = nullptr, *TextProgOUT = nullptr, *TextProgIN = nullptr;
     QCheckBox *CheckPosVNOS = nullptr, *CheckSprVNOS = nullptr, *CheckProgOutVNOS = nullptr, *CheckProgInVNOS = nullptr;
-    QCheckBox *CheckPosACTIVE = nullptr, *CheckSprACTIVE = nullptr, *CheckProgOutACT = nullptr, *CheckProgInACT = nullptr;
+    QCheckBox *CheckPosACTIVE = nullptr, *CheckSprACTIVE = nullptr, *CheckProgOutACT = nullptr,
+              *CheckProgInACT = nullptr;
     QCheckBox *CheckIdVnos = nullptr, *CheckIDpreverjanje = nullptr;
     QCheckBox *CheckArhivaIN = nullptr, *CheckArhivaOut = nullptr;
     QLabel *Label1 = nullptr, *LabelOption = nullptr;

@@ -4,11 +4,11 @@
 
 #include <QColor>
 #include <QGridLayout>
-#include <QSpacerItem>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSpacerItem>
 #include <QTextCursor>
 
 namespace dalvex {
@@ -23,7 +23,7 @@ void keepTitleWhole(QMessageBox &box, const QString &title)
         return;
     const int width = box.fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+        grid->columnCount());
 }
 
 void RunDisplay::appendLog(const QString &text)

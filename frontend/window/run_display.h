@@ -21,7 +21,10 @@ void keepTitleWhole(QMessageBox &box, const QString &title);
 
 class RunDisplay {
 public:
-    RunDisplay(QWidget &window, MainControls &controls) : m_window(window), m_controls(controls) {}
+    RunDisplay(QWidget &window, MainControls &controls)
+        : m_window(window)
+        , m_controls(controls)
+    { }
 
     void appendLog(const QString &text);
     void messageBox(const QString &title, const QString &text, MessageIcon icon);

@@ -12,11 +12,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <initializer_list>
 #include <utility>
@@ -24,19 +24,23 @@
 namespace dalvex {
 
 SettingsPanel::SettingsPanel(QWidget &window, MainControls &controls, SettingsStore &store, Runs &runs)
-    : m_window(window), m_c(controls), m_store(store), m_runs(runs), m_options(runs.options),
-      m_messages(runs.messages())
+    : m_window(window)
+    , m_c(controls)
+    , m_store(store)
+    , m_runs(runs)
+    , m_options(runs.options)
+    , m_messages(runs.messages())
 {
     RunOptions &o = m_options;
     m_editRows = {{
         {m_c.CheckPosVNOS, m_c.TextDirOUT, m_c.LabelDirPOS, m_c.CheckPosACTIVE, RunFlag::OwnSendDir,
-         Setting::DirSendActive, &o.dirSend, Setting::DirSend, true},
+            Setting::DirSendActive, &o.dirSend, Setting::DirSend, true},
         {m_c.CheckSprVNOS, m_c.TextDirIN, m_c.LabelDirSPR, m_c.CheckSprACTIVE, RunFlag::OwnReceiveDir,
-         Setting::DirReceiveActive, &o.dirReceive, Setting::DirReceive, true},
+            Setting::DirReceiveActive, &o.dirReceive, Setting::DirReceive, true},
         {m_c.CheckProgOutVNOS, m_c.TextProgOUT, m_c.LabelProgOUT, m_c.CheckProgOutACT, RunFlag::ProgramBeforeSend,
-         Setting::ProgramSendActive, &o.programSend, Setting::ProgramSend, false},
+            Setting::ProgramSendActive, &o.programSend, Setting::ProgramSend, false},
         {m_c.CheckProgInVNOS, m_c.TextProgIN, m_c.LabelProgIN, m_c.CheckProgInACT, RunFlag::ProgramAfterReceive,
-         Setting::ProgramReceiveActive, &o.programReceive, Setting::ProgramReceive, false},
+            Setting::ProgramReceiveActive, &o.programReceive, Setting::ProgramReceive, false},
     }};
     connectHandlers();
 }
@@ -65,7 +69,7 @@ void SettingsPanel::connectHandlers()
     for (const auto &[button, handler] : clicks)
         QObject::connect(button, &QAbstractButton::clicked, &m_window, [this, h = handler] { (this->*h)(); });
     QObject::connect(m_c.ComboDevice, &QComboBox::textActivated, &m_window,
-                     [this](const QString &device) { ComboDevice_Chosen(device); });
+        [this](const QString &device) { ComboDevice_Chosen(device); });
     QObject::connect(m_c.mnuSLO, &QAction::triggered, &m_window, [this] { mnuSLO_Click(); });
     QObject::connect(m_c.mnuCRO, &QAction::triggered, &m_window, [this] { mnuCRO_Click(); });
 }
@@ -353,8 +357,14 @@ void SettingsPanel::archiveClicked(QCheckBox *box, bool &flag, Setting setting)
     m_store.writeFlag(setting, flag);
 }
 
-void SettingsPanel::CheckArhivaIN_Click() { archiveClicked(m_c.CheckArhivaIN, m_options.archiveReceive, Setting::ArchiveReceive); }
-void SettingsPanel::CheckArhivaOut_Click() { archiveClicked(m_c.CheckArhivaOut, m_options.archiveSend, Setting::ArchiveSend); }
+void SettingsPanel::CheckArhivaIN_Click()
+{
+    archiveClicked(m_c.CheckArhivaIN, m_options.archiveReceive, Setting::ArchiveReceive);
+}
+void SettingsPanel::CheckArhivaOut_Click()
+{
+    archiveClicked(m_c.CheckArhivaOut, m_options.archiveSend, Setting::ArchiveSend);
+}
 
 void SettingsPanel::setLanguageMenu(int newLanguage, bool chosenInMenu)
 {
@@ -363,8 +373,8 @@ void SettingsPanel::setLanguageMenu(int newLanguage, bool chosenInMenu)
     m_c.mnuCRO->setChecked(newLanguage == 1);
     // Choosing Croatian in the menu takes the access key from the Slovenian
     // entry; a stored choice keeps it.
-    m_c.mnuSLO->setText(newLanguage == 1 && chosenInMenu ? fixedText(Text::SlovenianMenuWithoutKey)
-                                                         : fixedText(Text::SlovenianMenu));
+    m_c.mnuSLO->setText(
+        newLanguage == 1 && chosenInMenu ? fixedText(Text::SlovenianMenuWithoutKey) : fixedText(Text::SlovenianMenu));
     m_c.mnuCRO->setText(fixedText(Text::CroatianMenu));
 }
 

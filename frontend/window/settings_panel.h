@@ -71,9 +71,9 @@ public:
     int speed = kDefaultSpeed;
     bool infrared = false;
     bool severalCopies = false;
-    QString posX, posY;              // twips, decimal text
-    QString infraredItem;            // +I"libZumoeesi.so" and a blank
-    bool startup = false;            // on while the settings are applied
+    QString posX, posY;   // twips, decimal text
+    QString infraredItem; // +I"libZumoeesi.so" and a blank
+    bool startup = false; // on while the settings are applied
     Scrambler scrambler;
 
 private:
@@ -85,7 +85,7 @@ private:
         QCheckBox *active;
         RunFlag activeFlag;
         Setting activeSetting;
-        QString *value;      // the unscrambled field text
+        QString *value; // the unscrambled field text
         Setting setting;
         bool leadingBackslashRule;
     };

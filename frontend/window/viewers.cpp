@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -122,15 +122,12 @@ void openInstructions(QWidget *mainWindow, const QStringList &searchDirs, int la
     openOnce(g_instructions, mainWindow, searchDirs, language);
 }
 
-void openAbout(QWidget *mainWindow)
-{
-    openOnce(g_about, mainWindow);
-}
+void openAbout(QWidget *mainWindow) { openOnce(g_about, mainWindow); }
 
 QWidget *openViewer(const QString &objectName)
 {
     for (QWidget *viewer : {static_cast<QWidget *>(g_log.data()), static_cast<QWidget *>(g_instructions.data()),
-                            static_cast<QWidget *>(g_about.data())}) {
+             static_cast<QWidget *>(g_about.data())}) {
         if (viewer && viewer->objectName() == objectName)
             return viewer;
     }
@@ -140,7 +137,7 @@ QWidget *openViewer(const QString &objectName)
 void closeViewers()
 {
     for (QWidget *viewer : {static_cast<QWidget *>(g_log.data()), static_cast<QWidget *>(g_instructions.data()),
-                            static_cast<QWidget *>(g_about.data())}) {
+             static_cast<QWidget *>(g_about.data())}) {
         if (viewer)
             viewer->close();
     }

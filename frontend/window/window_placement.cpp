@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
 
-
 const QScreen *screenOf(const QWidget *widget)
 {
     const QScreen *screen = widget ? widget->screen() : nullptr;
@@ -67,14 +66,10 @@ int pixelsToTwipsY(int pixels, const QWidget *widget) { return scaled(pixels, kT
 
 QPoint centredPosition(const QRect &screen, const QSize &window)
 {
-    return {screen.x() + (screen.width() - window.width()) / 2,
-            screen.y() + (screen.height() - window.height()) / 2};
+    return {screen.x() + (screen.width() - window.width()) / 2, screen.y() + (screen.height() - window.height()) / 2};
 }
 
-QPoint centredOnScreen(const QWidget &window)
-{
-    return centredPosition(screenRect(window), outerSize(window));
-}
+QPoint centredOnScreen(const QWidget &window) { return centredPosition(screenRect(window), outerSize(window)); }
 
 void placeAndShow(QWidget &window, QString &posX, QString &posY)
 {
@@ -99,7 +94,7 @@ QPoint againstRightEdge(const QWidget &window, int twipsAboveBottom)
     const QRect screen = screenRect(window);
     const QSize size = outerSize(window);
     return {screen.x() + screen.width() - size.width(),
-            screen.y() + screen.height() - size.height() - twipsToPixelsY(twipsAboveBottom, &window)};
+        screen.y() + screen.height() - size.height() - twipsToPixelsY(twipsAboveBottom, &window)};
 }
 
 QPoint centredOverPosition(const QRect &screen, const QRect &owner, const QSize &window)

@@ -20,7 +20,7 @@ struct CharCase {
 
 void PrintTo(const CharCase &row, std::ostream *os) { *os << row.name; }
 
-class AsciiChar : public ::testing::TestWithParam<CharCase> {};
+class AsciiChar : public ::testing::TestWithParam<CharCase> { };
 
 TEST_P(AsciiChar, ClassAndCase)
 {
@@ -33,13 +33,16 @@ TEST_P(AsciiChar, ClassAndCase)
 
 // The edges of each range and the bytes just outside them.
 const CharCase kCharCases[] = {
-    {"small_a", 'a', true, false, 'A', 'a'},        {"small_z", 'z', true, false, 'Z', 'z'},
-    {"capital_a", 'A', true, false, 'A', 'a'},      {"capital_z", 'Z', true, false, 'Z', 'z'},
+    {"small_a", 'a', true, false, 'A', 'a'},
+    {"small_z", 'z', true, false, 'Z', 'z'},
+    {"capital_a", 'A', true, false, 'A', 'a'},
+    {"capital_z", 'Z', true, false, 'Z', 'z'},
     {"at_before_capitals", '@', false, false, '@', '@'},
     {"bracket_after_capitals", '[', false, false, '[', '['},
     {"grave_before_smalls", '`', false, false, '`', '`'},
     {"brace_after_smalls", '{', false, false, '{', '{'},
-    {"digit_zero", '0', false, true, '0', '0'},     {"digit_nine", '9', false, true, '9', '9'},
+    {"digit_zero", '0', false, true, '0', '0'},
+    {"digit_nine", '9', false, true, '9', '9'},
     {"slash_before_digits", '/', false, false, '/', '/'},
     {"colon_after_digits", ':', false, false, ':', ':'},
     {"latin1_small_e_acute", '\xE9', false, false, '\xE9', '\xE9'},
@@ -47,8 +50,8 @@ const CharCase kCharCases[] = {
     {"nul", '\0', false, false, '\0', '\0'},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, AsciiChar, ::testing::ValuesIn(kCharCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AsciiChar, ::testing::ValuesIn(kCharCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct CompareCase {
     const char *name;
@@ -59,7 +62,7 @@ struct CompareCase {
 
 void PrintTo(const CompareCase &row, std::ostream *os) { *os << row.name; }
 
-class AsciiCompare : public ::testing::TestWithParam<CompareCase> {};
+class AsciiCompare : public ::testing::TestWithParam<CompareCase> { };
 
 TEST_P(AsciiCompare, IgnoresOnlyAsciiCase)
 {
@@ -81,7 +84,7 @@ const CompareCase kCompareCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AsciiCompare, ::testing::ValuesIn(kCompareCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(AsciiUpper, StringLeavesNonLettersAndKeepsLength)
 {

@@ -32,7 +32,7 @@ struct LookupCase {
 
 void PrintTo(const LookupCase &row, std::ostream *os) { *os << row.name; }
 
-class ResolvePath : public CaseLookupDir, public ::testing::WithParamInterface<LookupCase> {};
+class ResolvePath : public CaseLookupDir, public ::testing::WithParamInterface<LookupCase> { };
 
 TEST_P(ResolvePath, GivesTheEntryOnDisk)
 {
@@ -52,8 +52,8 @@ const LookupCase kLookupCases[] = {
     {"directory_itself", "SUB", "sub"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ResolvePath, ::testing::ValuesIn(kLookupCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResolvePath, ::testing::ValuesIn(kLookupCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CaseLookupDir, EntriesAreEveryCaseVariantSorted)
 {

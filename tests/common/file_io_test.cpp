@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,7 +48,9 @@ std::span<const std::uint8_t> bytesOf(const std::string &text)
 // Sets the umask for one test and puts the old one back.
 class Umask {
 public:
-    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    explicit Umask(mode_t mask)
+        : m_previous(::umask(mask))
+    { }
     ~Umask() { ::umask(m_previous); }
     Umask(const Umask &) = delete;
     Umask &operator=(const Umask &) = delete;
@@ -122,7 +124,7 @@ TEST(FileIo, TemporaryIsNewPrivateAndNamedByItsPrefix)
     ASSERT_GE(b, 0);
     EXPECT_NE(first, second);
     EXPECT_EQ(first.rfind(dir.path() + ".t-", 0), 0U);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::fstat(a, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600U);
     EXPECT_EQ(st.st_size, 0);

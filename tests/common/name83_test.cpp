@@ -24,7 +24,7 @@ struct NameCase {
 
 void PrintTo(const NameCase &row, std::ostream *os) { *os << row.name; }
 
-class FileNameRule : public ::testing::TestWithParam<NameCase> {};
+class FileNameRule : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(FileNameRule, GivesCodeAndUpperCases)
 {
@@ -64,8 +64,8 @@ const NameCase kNameCases[] = {
     {"extension_letter_after_blank", "A", ".T T", Er_FILENAME, "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FileNameRule, ::testing::ValuesIn(kNameCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileNameRule, ::testing::ValuesIn(kNameCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct FieldCharCase {
     const char *name;
@@ -75,26 +75,42 @@ struct FieldCharCase {
 
 void PrintTo(const FieldCharCase &row, std::ostream *os) { *os << row.name; }
 
-class NameFieldChar : public ::testing::TestWithParam<FieldCharCase> {};
+class NameFieldChar : public ::testing::TestWithParam<FieldCharCase> { };
 
-TEST_P(NameFieldChar, AcceptsOnlyItsSet)
-{
-    EXPECT_EQ(isNameFieldChar(GetParam().byte), GetParam().accepted);
-}
+TEST_P(NameFieldChar, AcceptsOnlyItsSet) { EXPECT_EQ(isNameFieldChar(GetParam().byte), GetParam().accepted); }
 
 // The edges of 0x21..0x7E and every excluded punctuation mark.
 const FieldCharCase kFieldCharCases[] = {
-    {"blank", 0x20, false},  {"exclamation", 0x21, true}, {"tilde", 0x7E, true},  {"delete", 0x7F, false},
-    {"high_byte", 0xC3, false}, {"nul", 0x00, false},     {"letter", 'a', true},   {"digit", '7', true},
-    {"hyphen", '-', true},   {"quote", '"', false},      {"star", '*', false},    {"plus", '+', false},
-    {"comma", ',', false},   {"dot", '.', false},        {"slash", '/', false},   {"colon", ':', false},
-    {"semicolon", ';', false}, {"less", '<', false},     {"equals", '=', false},  {"greater", '>', false},
-    {"question", '?', false}, {"open_bracket", '[', false}, {"backslash", '\\', false},
-    {"close_bracket", ']', false}, {"caret", '^', true}, {"open_brace", '{', true},
+    {"blank", 0x20, false},
+    {"exclamation", 0x21, true},
+    {"tilde", 0x7E, true},
+    {"delete", 0x7F, false},
+    {"high_byte", 0xC3, false},
+    {"nul", 0x00, false},
+    {"letter", 'a', true},
+    {"digit", '7', true},
+    {"hyphen", '-', true},
+    {"quote", '"', false},
+    {"star", '*', false},
+    {"plus", '+', false},
+    {"comma", ',', false},
+    {"dot", '.', false},
+    {"slash", '/', false},
+    {"colon", ':', false},
+    {"semicolon", ';', false},
+    {"less", '<', false},
+    {"equals", '=', false},
+    {"greater", '>', false},
+    {"question", '?', false},
+    {"open_bracket", '[', false},
+    {"backslash", '\\', false},
+    {"close_bracket", ']', false},
+    {"caret", '^', true},
+    {"open_brace", '{', true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NameFieldChar, ::testing::ValuesIn(kFieldCharCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo

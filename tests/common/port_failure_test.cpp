@@ -25,7 +25,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase &row, std::ostream *os) { *os << row.name; }
 
-class PortFailure : public ::testing::TestWithParam<FailureCase> {};
+class PortFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(PortFailure, SaysWhy)
 {
@@ -36,22 +36,22 @@ TEST_P(PortFailure, SaysWhy)
 const FailureCase kFailureCases[] = {
     {"port_zero", 0, "", 0, "port 0 cannot be opened; ports are numbered from 1"},
     {"missing_device", 3, "/dev/ttyS2", ENOENT,
-     "/dev/ttyS2 (port 3) does not exist; set ZUMO_COM3 to the terminal's device, for example a name under "
-     "/dev/serial/by-id/"},
+        "/dev/ttyS2 (port 3) does not exist; set ZUMO_COM3 to the terminal's device, for example a name under "
+        "/dev/serial/by-id/"},
     {"missing_directory", 12, "/dev/none/x", ENOTDIR,
-     "/dev/none/x (port 12) does not exist; set ZUMO_COM12 to the terminal's device, for example a name under "
-     "/dev/serial/by-id/"},
+        "/dev/none/x (port 12) does not exist; set ZUMO_COM12 to the terminal's device, for example a name under "
+        "/dev/serial/by-id/"},
     {"held_by_a_lock", 1, "/dev/ttyUSB0", EAGAIN, "/dev/ttyUSB0 is in use by another program"},
     {"held_exclusively", 1, "/dev/ttyUSB0", EBUSY, "/dev/ttyUSB0 is in use by another program"},
     {"device_not_statable", 2, "/nonexistent/tty", EACCES,
-     "no permission to use /nonexistent/tty: your user needs read and write access to it; a udev rule can give "
-     "your users access (example in platform.md of the documentation)"},
+        "no permission to use /nonexistent/tty: your user needs read and write access to it; a udev rule can give "
+        "your users access (example in platform.md of the documentation)"},
     {"other_error", 1, "/dev/ttyS0", EIO, std::string("/dev/ttyS0 cannot be opened: ") + std::strerror(EIO)},
     {"no_error_known", 1, "/dev/ttyS0", 0, "/dev/ttyS0 cannot be opened"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PortFailure, ::testing::ValuesIn(kFailureCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct LostCase {
     const char *name;
@@ -61,18 +61,14 @@ struct LostCase {
 
 void PrintTo(const LostCase &row, std::ostream *os) { *os << row.name; }
 
-class LostPort : public ::testing::TestWithParam<LostCase> {};
+class LostPort : public ::testing::TestWithParam<LostCase> { };
 
-TEST_P(LostPort, NamesTheDeviceAndWhereToLook)
-{
-    EXPECT_EQ(describeLostPort(GetParam().device), GetParam().text);
-}
+TEST_P(LostPort, NamesTheDeviceAndWhereToLook) { EXPECT_EQ(describeLostPort(GetParam().device), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LostPort,
+INSTANTIATE_TEST_SUITE_P(Table, LostPort,
     ::testing::Values(LostCase{"usb_adapter", "/dev/ttyUSB0",
-                               "/dev/ttyUSB0: the serial device disappeared: check the cable or the USB adapter"},
-                      LostCase{"device_unknown", "", "the serial device disappeared: check the cable or the USB adapter"}),
+                          "/dev/ttyUSB0: the serial device disappeared: check the cable or the USB adapter"},
+        LostCase{"device_unknown", "", "the serial device disappeared: check the cable or the USB adapter"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // The permission hint names a group only when joining it helps: the group
@@ -85,7 +81,7 @@ struct OwnershipCase {
 
 void PrintTo(const OwnershipCase &row, std::ostream *os) { *os << row.name; }
 
-class NoPermission : public ::testing::TestWithParam<OwnershipCase> {};
+class NoPermission : public ::testing::TestWithParam<OwnershipCase> { };
 
 TEST_P(NoPermission, AdvisesOnlyWhatHelps)
 {
@@ -97,20 +93,20 @@ const std::string kUdev = "a udev rule can give your users access (example in pl
 
 const OwnershipCase kOwnershipCases[] = {
     {"dialout_rw", {0, 20, 0660, "root", "dialout"},
-     "; it belongs to group dialout: add yourself to it (sudo usermod -aG dialout $USER) and log in again"},
+        "; it belongs to group dialout: add yourself to it (sudo usermod -aG dialout $USER) and log in again"},
     {"root_only_0600", {0, 0, 0600, "root", "root"}, ": it is for root only (mode 0600, group root); " + kUdev},
     {"root_group_rw_never_advised", {0, 0, 0660, "root", "root"},
-     ": it is for root only (mode 0660, group root); " + kUdev},
+        ": it is for root only (mode 0660, group root); " + kUdev},
     {"group_read_only", {0, 20, 0640, "root", "dialout"}, ": it is for root only (mode 0640, group dialout); " + kUdev},
     {"group_write_only", {0, 20, 0620, "root", "tty"}, ": it is for root only (mode 0620, group tty); " + kUdev},
     {"other_owner_no_group_rights", {1000, 1000, 0600, "anna", "anna"},
-     ": it is for anna only (mode 0600, group anna); " + kUdev},
+        ": it is for anna only (mode 0600, group anna); " + kUdev},
     {"group_without_name", {0, 4242, 0660, "root", ""}, ": it is for root only (mode 0660, group 4242); " + kUdev},
     {"owner_without_name", {4242, 0, 0600, "", "root"}, ": it is for user 4242 only (mode 0600, group root); " + kUdev},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, NoPermission, ::testing::ValuesIn(kOwnershipCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // describePortFailure reads the node's real owner, group and mode.
 TEST(PortFailureGroup, ReadsTheNodesOwnership)
@@ -134,8 +130,8 @@ TEST(PortFailureGroup, ReadsTheNodesOwnership)
     const std::string group = own->gr_name;
     ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
     EXPECT_EQ(describePortFailure(4, device, EACCES),
-              "no permission to use " + device + "; it belongs to group " + group +
-                  ": add yourself to it (sudo usermod -aG " + group + " $USER) and log in again");
+        "no permission to use " + device + "; it belongs to group " + group +
+            ": add yourself to it (sudo usermod -aG " + group + " $USER) and log in again");
 }
 
 TEST(PortFailureGroup, RootOwnedNodeIsForRootOnly)
@@ -147,7 +143,7 @@ TEST(PortFailureGroup, RootOwnedNodeIsForRootOnly)
     ASSERT_EQ(::chown(device.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(device.c_str(), 0600), 0);
     EXPECT_EQ(describePortFailure(4, device, EACCES),
-              "no permission to use " + device + ": it is for root only (mode 0600, group root); " + kUdev);
+        "no permission to use " + device + ": it is for root only (mode 0600, group root); " + kUdev);
 }
 
 } // namespace

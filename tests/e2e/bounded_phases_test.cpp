@@ -30,7 +30,7 @@ const NoisyLine kNoisyLines[] = {
     {"receive_flood", "0", false, 5, Er_RCVTIMEOUT},
 };
 
-class NoisyLineBeforeTheLink : public EngineRun, public testing::WithParamInterface<NoisyLine> {};
+class NoisyLineBeforeTheLink : public EngineRun, public testing::WithParamInterface<NoisyLine> { };
 
 TEST_P(NoisyLineBeforeTheLink, EndsWithinTheTimeOut)
 {
@@ -38,8 +38,7 @@ TEST_P(NoisyLineBeforeTheLink, EndsWithinTheTimeOut)
     writeFile(dir() / "DATA.TXT", "AAAAABBBBB\r\n");
     startTerminal({"--chatter", c.chatterMs});
     const std::string options = "+p1 +b115200 +L" + std::to_string(c.timeoutSeconds) +
-                                (c.pcSends ? " +F10 " + quoted(dir() / "DATA.TXT") + " -R"
-                                           : " +R " + quoted(dir() / "IN.TXT"));
+        (c.pcSends ? " +F10 " + quoted(dir() / "DATA.TXT") + " -R" : " +R " + quoted(dir() / "IN.TXT"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(exec(options), c.code);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -50,7 +49,7 @@ TEST_P(NoisyLineBeforeTheLink, EndsWithinTheTimeOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoisyLineBeforeTheLink, testing::ValuesIn(kNoisyLines),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

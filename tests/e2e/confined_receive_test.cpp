@@ -3,8 +3,8 @@
 // receiving directory. Everything else ends the run with 77 and leaves the
 // directory exactly as it was.
 #include "engine_fixture.h"
-#include "line_relay.h"
 #include "frame.h"
+#include "line_relay.h"
 #include "result.h"
 #include "zumo/ascii.h"
 
@@ -29,7 +29,7 @@ Snapshot snapshot(const fs::path &dir)
 {
     Snapshot s;
     for (const auto &e : fs::directory_iterator(dir)) {
-        struct stat st {};
+        struct stat st { };
         ::lstat(e.path().c_str(), &st);
         std::string what = std::to_string(st.st_mode) + ":";
         if (S_ISLNK(st.st_mode))
@@ -73,29 +73,28 @@ void executable(const fs::path &p, const std::string &content)
 const RefusedName kRefusedNames[] = {
     // An announced name is looked up without regard to case, as every name.
     {"executable_in_other_case", "TOOL",
-     [](const fs::path &pc, const fs::path &) { executable(pc / "tool", "#!/bin/sh\necho hi\n"); }},
+        [](const fs::path &pc, const fs::path &) { executable(pc / "tool", "#!/bin/sh\necho hi\n"); }},
     {"cycle_file", "DAY.KRG",
-     [](const fs::path &pc, const fs::path &) { writeFile(pc / "DAY.KRG", "R;0;A.TXT;\r\n"); }},
+        [](const fs::path &pc, const fs::path &) { writeFile(pc / "DAY.KRG", "R;0;A.TXT;\r\n"); }},
     {"new_send_list", "NEW.VEN", [](const fs::path &, const fs::path &) {}},
     {"wake_up_file", "WAKE.WKP", [](const fs::path &, const fs::path &) {}},
     {"receive_list", "tmp.NOT", [](const fs::path &, const fs::path &) {}},
     {"log_file", "LOG.TXT",
-     [](const fs::path &pc, const fs::path &) { writeFile(pc / "LOG.txt", "2026.12.13 01:00:00 ok\r\n"); }},
+        [](const fs::path &pc, const fs::path &) { writeFile(pc / "LOG.txt", "2026.12.13 01:00:00 ok\r\n"); }},
     {"status_file", "OKVSE.DAT", [](const fs::path &, const fs::path &) {}},
     {"identity_file", "ID.DAT", [](const fs::path &pc, const fs::path &) { writeFile(pc / "id.dat", "ABC\r\n"); }},
     {"fifo", "PIPE.TXT", [](const fs::path &pc, const fs::path &) { ::mkfifo((pc / "PIPE.TXT").c_str(), 0644); }},
-    {"symlink", "LINK.TXT",
-     [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out, pc / "LINK.TXT"); }},
+    {"symlink", "LINK.TXT", [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out, pc / "LINK.TXT"); }},
     {"dangling_symlink", "GONE.TXT",
-     [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out.string() + ".none", pc / "gone.txt"); }},
+        [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out.string() + ".none", pc / "gone.txt"); }},
     {"directory", "SUB.TXT", [](const fs::path &pc, const fs::path &) { fs::create_directory(pc / "SUB.TXT"); }},
     {"definition_file_symlink", "DATA.TXT",
-     [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out, pc / "DATA.FLD"); }},
+        [](const fs::path &pc, const fs::path &out) { fs::create_symlink(out, pc / "DATA.FLD"); }},
     {"definition_file_executable", "DATA.TXT",
-     [](const fs::path &pc, const fs::path &) { executable(pc / "data.fld", "#!/bin/sh\n"); }},
+        [](const fs::path &pc, const fs::path &) { executable(pc / "data.fld", "#!/bin/sh\n"); }},
 };
 
-class RefusedNames : public ConfinedReceive, public testing::WithParamInterface<RefusedName> {};
+class RefusedNames : public ConfinedReceive, public testing::WithParamInterface<RefusedName> { };
 
 TEST_P(RefusedNames, EndWith77AndLeaveTheDirectoryAsItWas)
 {
@@ -113,8 +112,8 @@ TEST_P(RefusedNames, EndWith77AndLeaveTheDirectoryAsItWas)
     EXPECT_STREQ(report.terminal_name, upperAscii(GetParam().announced).c_str()) << "the report names what was refused";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames, testing::ValuesIn(kRefusedNames),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedNames, testing::ValuesIn(kRefusedNames), [](const auto &row) { return std::string(row.param.name); });
 
 struct AcceptedName {
     const char *name;
@@ -129,7 +128,7 @@ const AcceptedName kAcceptedNames[] = {
     {"copy_list", "ID.HAS", "ID.HAS"},
 };
 
-class AcceptedNames : public ConfinedReceive, public testing::WithParamInterface<AcceptedName> {};
+class AcceptedNames : public ConfinedReceive, public testing::WithParamInterface<AcceptedName> { };
 
 TEST_P(AcceptedNames, AreWritten)
 {
@@ -141,7 +140,7 @@ TEST_P(AcceptedNames, AreWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AcceptedNames, testing::ValuesIn(kAcceptedNames),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ConfinedReceive, TargetTurnedIntoASymlinkDuringTheRunIsNotReplaced)
 {
@@ -153,7 +152,9 @@ TEST_F(ConfinedReceive, TargetTurnedIntoASymlinkDuringTheRunIsNotReplaced)
     std::atomic<bool> receivedIntoATemporary{false};
     std::atomic<bool> swapped{false};
     const LineRelay relay(terminal().linkPath(), [&](std::string_view bytes) {
-        if (swapped || bytes.find(std::string{static_cast<char>(protocol::DLE), static_cast<char>(protocol::EOT)}) == std::string_view::npos)
+        if (swapped ||
+            bytes.find(std::string{static_cast<char>(protocol::DLE), static_cast<char>(protocol::EOT)}) ==
+                std::string_view::npos)
             return;
         receivedIntoATemporary = holdsTemporary(pc);
         std::error_code ec;

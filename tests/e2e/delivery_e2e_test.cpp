@@ -27,10 +27,10 @@ std::string records(int count, std::size_t length)
 // hear of the failure, the old file must stay as it was.
 struct FullDiskCase {
     const char *name;
-    const char *size;       // of the file system
-    std::size_t filler;     // bytes taken before the run
-    std::size_t oldFile;    // bytes of an existing DATA.TXT (0: none)
-    int records;            // of 250 characters
+    const char *size;    // of the file system
+    std::size_t filler;  // bytes taken before the run
+    std::size_t oldFile; // bytes of an existing DATA.TXT (0: none)
+    int records;         // of 250 characters
 };
 
 const FullDiskCase kFullDiskCases[] = {
@@ -39,7 +39,7 @@ const FullDiskCase kFullDiskCases[] = {
     {"append_merge_does_not_fit", "64k", 32 * 1024, 20 * 1024, 10},
 };
 
-class FullDisk : public EngineRun, public testing::WithParamInterface<FullDiskCase> {};
+class FullDisk : public EngineRun, public testing::WithParamInterface<FullDiskCase> { };
 
 TEST_P(FullDisk, TerminalSeesTheFailureAndTheOldFileStays)
 {
@@ -70,8 +70,8 @@ TEST_P(FullDisk, TerminalSeesTheFailureAndTheOldFileStays)
     EXPECT_TRUE(temporaryFiles(disk).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, testing::ValuesIn(kFullDiskCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDisk, testing::ValuesIn(kFullDiskCases), [](const auto &row) { return std::string(row.param.name); });
 
 // Terminals that would hold the PC for ever: repeating a reply already
 // given, or going on after the PC's EOT. Each ends with 53 within the run's
@@ -89,7 +89,7 @@ const EndlessCase kEndlessCases[] = {
     {"enquiry_at_the_end_then_ignores_the_eot", {"--enq-at-end", "50", "--ignore-pc-eot", "--timeout", "3"}},
 };
 
-class EndlessTerminal : public EngineRun, public testing::WithParamInterface<EndlessCase> {};
+class EndlessTerminal : public EngineRun, public testing::WithParamInterface<EndlessCase> { };
 
 TEST_P(EndlessTerminal, ReceiveEndsWithinTheTimeOut)
 {
@@ -109,7 +109,7 @@ TEST_P(EndlessTerminal, ReceiveEndsWithinTheTimeOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndlessTerminal, testing::ValuesIn(kEndlessCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

@@ -33,7 +33,8 @@ inline std::vector<std::string> temporaryFiles(const std::filesystem::path &dir)
 // "disk full" is real. Mounting needs root; tests skip without it.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const std::filesystem::path &where, const std::string &size) : m_where(where)
+    SmallFileSystem(const std::filesystem::path &where, const std::string &size)
+        : m_where(where)
     {
         std::filesystem::create_directories(where);
         m_mounted = ::mount("zumo-test", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;

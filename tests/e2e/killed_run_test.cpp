@@ -42,17 +42,17 @@ protected:
     }
 };
 
-class SignalDuringReceive : public KilledRun, public testing::WithParamInterface<int> {};
+class SignalDuringReceive : public KilledRun, public testing::WithParamInterface<int> { };
 
 TEST_P(SignalDuringReceive, AbortsCleansUpAndFreesThePort)
 {
     // The terminal sends one record and then falls silent; it stays on the
     // line afterwards, as a terminal does.
-    startSendingTerminal(terminalFile().string(),
-                         {"--fields", "10", "--stop-after", "1", "--timeout", "60", "--transfers", "0"});
+    startSendingTerminal(
+        terminalFile().string(), {"--fields", "10", "--stop-after", "1", "--timeout", "60", "--transfers", "0"});
     ChildProcess zumow({.argv = {ZUMOW_PATH, "+p1", "+b115200", "+L30", "+R", (pcDir() / "DATA.TXT").string()},
-                        .out = ChildStream::Inherit,
-                        .err = ChildStream::Inherit});
+        .out = ChildStream::Inherit,
+        .err = ChildStream::Inherit});
     ASSERT_TRUE(zumow.started()) << zumow.startError();
     const fs::path pc = pcDir();
     ASSERT_TRUE(waitFor(
@@ -83,17 +83,17 @@ TEST_P(SignalDuringReceive, AbortsCleansUpAndFreesThePort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringReceive, testing::Values(SIGTERM, SIGHUP),
-                         [](const auto &row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
+    [](const auto &row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
 
 volatile std::sig_atomic_t g_caught = 0;
 extern "C" void callersHandler(int sig) { g_caught = sig; }
 
 TEST_F(KilledRun, CallersSignalHandlersAreBackAfterTheRun)
 {
-    struct sigaction mine {};
+    struct sigaction mine { };
     mine.sa_handler = callersHandler;
     sigemptyset(&mine.sa_mask);
-    struct sigaction old[2] {};
+    struct sigaction old[2]{};
     const int signals[] = {SIGTERM, SIGHUP};
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(::sigaction(signals[i], &mine, &old[i]), 0);
@@ -102,7 +102,7 @@ TEST_F(KilledRun, CallersSignalHandlersAreBackAfterTheRun)
     EXPECT_EQ(exec("+p1 +L1 +R " + quoted(pcDir() / "DATA.TXT")), Er_RCVTIMEOUT);
 
     for (int i = 0; i < 2; ++i) {
-        struct sigaction now {};
+        struct sigaction now { };
         ASSERT_EQ(::sigaction(signals[i], &old[i], &now), 0);
         EXPECT_EQ(now.sa_handler, &callersHandler) << "signal " << signals[i];
     }
@@ -137,8 +137,8 @@ TEST_F(KilledRun, ProgramReceivingIntoItsOwnDirectoryIsNotReplaced)
 
     startSendingTerminal(terminalFile().string(), {"--fields", "10", "--name", "ZUMOW"});
     ChildProcess zumow({.argv = {(prog / "zumow").string(), "+p1", "+b115200", "+R", (prog / "(file)").string()},
-                        .out = ChildStream::Inherit,
-                        .err = ChildStream::Inherit});
+        .out = ChildStream::Inherit,
+        .err = ChildStream::Inherit});
     ASSERT_TRUE(zumow.started()) << zumow.startError();
     EXPECT_EQ(zumow.wait(std::chrono::seconds(20)), Er_WRONGFILE);
     EXPECT_EQ(readFile(prog / "zumow"), program);

@@ -84,9 +84,8 @@ TEST_P(PortLost, EndsAtOnceWith56AndCleansUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(, PortLost,
-                         testing::Values(LostCase{"while_sending", true, "rx DATA"},
-                                         LostCase{"while_receiving", false, "tx DATA"}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    testing::Values(LostCase{"while_sending", true, "rx DATA"}, LostCase{"while_receiving", false, "tx DATA"}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

@@ -39,7 +39,9 @@ std::string records()
 // answers each block after 20 ms so the transfers overlap.
 struct Port {
     Port(const fs::path &root, const std::string &name, bool pcSends)
-        : work(root / name), pc(root / name / "pc"), terminalDir(root / name / "terminal")
+        : work(root / name)
+        , pc(root / name / "pc")
+        , terminalDir(root / name / "terminal")
     {
         fs::create_directories(pc);
         fs::create_directories(terminalDir);
@@ -58,7 +60,8 @@ struct Port {
     std::string options(unsigned port, bool pcSends) const
     {
         const std::string p = "+p" + std::to_string(port) + " +b115200 ";
-        return pcSends ? p + "+F6 \"" + (pc / "DATA.TXT").string() + "\"" : p + "+R \"" + (pc / "DATA.TXT").string() + "\"";
+        return pcSends ? p + "+F6 \"" + (pc / "DATA.TXT").string() + "\""
+                       : p + "+R \"" + (pc / "DATA.TXT").string() + "\"";
     }
 
     fs::path work, pc, terminalDir;
@@ -133,16 +136,16 @@ std::unique_ptr<ChildProcess> startZumow(const Port &port, bool pcSends)
     else
         args.insert(args.end(), {"+R", (port.pc / "DATA.TXT").string()});
     return std::make_unique<ChildProcess>(ChildSetup{.argv = std::move(args),
-                                                     .environment = std::move(env),
-                                                     .out = ChildStream::Discard,
-                                                     .err = ChildStream::Discard});
+        .environment = std::move(env),
+        .out = ChildStream::Discard,
+        .err = ChildStream::Discard});
 }
 
 // What is left of the time until `deadline`.
 std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline)
 {
-    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                      deadline - std::chrono::steady_clock::now()));
+    return std::max(std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
 }
 
 TEST_P(TwoPorts, TwoProcessesOnTwoPortsBothSucceed)
@@ -162,8 +165,8 @@ TEST_P(TwoPorts, TwoProcessesOnTwoPortsBothSucceed)
     EXPECT_EQ(readFile(two.delivered(c.pcSends)), records());
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TwoPorts, testing::ValuesIn(kDirections),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Directions, TwoPorts, testing::ValuesIn(kDirections), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

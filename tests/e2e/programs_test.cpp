@@ -31,7 +31,7 @@ const ProgramCase kPrograms[] = {
     {"Dalvex", DALVEX_PATH, "Dalvex 1.2.0"},
 };
 
-class ProgramAnswers : public testing::TestWithParam<ProgramCase> {};
+class ProgramAnswers : public testing::TestWithParam<ProgramCase> { };
 
 TEST_P(ProgramAnswers, HelpAndVersion)
 {
@@ -44,6 +44,6 @@ TEST_P(ProgramAnswers, HelpAndVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramAnswers, testing::ValuesIn(kPrograms),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -144,7 +144,7 @@ struct WindowCase {
     bool window;
 };
 
-class ProgressOption : public QtCaller, public ::testing::WithParamInterface<WindowCase> {};
+class ProgressOption : public QtCaller, public ::testing::WithParamInterface<WindowCase> { };
 
 // The same watch sees the window of an ordinary run, so seeing none under
 // +V0 means there was none.
@@ -163,7 +163,7 @@ const WindowCase kWindowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ProgressOption, ::testing::ValuesIn(kWindowCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

@@ -51,8 +51,7 @@ TEST_F(ReceiveFromTerminal, RecordsArriveWithSeparatorAndDefinitionFile)
     EXPECT_EQ(exec("+p1 +b115200 \"+T'|'\" +R " + quoted(pcDir() / "DATA.TXT")), Er_NOERROR);
     EXPECT_STREQ(result, "DATA.TXT");
     EXPECT_EQ(terminalExit(), 0);
-    EXPECT_EQ(readFile(pcDir() / "DATA.TXT"),
-              "AAAAA|BBBBBBBBBB|CC\r\nDDDDD|EEEEEEEEEE|FF\r\nGGGGG|HHHHHHHHHH|II\r\n");
+    EXPECT_EQ(readFile(pcDir() / "DATA.TXT"), "AAAAA|BBBBBBBBBB|CC\r\nDDDDD|EEEEEEEEEE|FF\r\nGGGGG|HHHHHHHHHH|II\r\n");
     const std::string fld = readFile(pcDir() / "DATA.FLD");
     EXPECT_EQ(fld.rfind("* created by Orvanta for Windows95/NT DLL Version 1.02\r\n", 0), 0u);
     EXPECT_EQ(lastLines(fld, 2), "records\t3\r\nfields\t5 10 2\r\n");
@@ -95,7 +94,7 @@ const RefusedCase kRefusedCases[] = {
     {"block_repeated_endlessly", {"--repeat-block", "2:1000"}, "", "DATA.TXT", Er_RCVNAK},
 };
 
-class ReceiveRefused : public ReceiveFromTerminal, public testing::WithParamInterface<RefusedCase> {};
+class ReceiveRefused : public ReceiveFromTerminal, public testing::WithParamInterface<RefusedCase> { };
 
 TEST_P(ReceiveRefused, EndsWithItsCodeAndLeavesNoFile)
 {
@@ -106,7 +105,7 @@ TEST_P(ReceiveRefused, EndsWithItsCodeAndLeavesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReceiveRefused, testing::ValuesIn(kRefusedCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceiveFromTerminal, TerminalThatNeverCallsGives51AfterTheTimeOut)
 {
@@ -135,7 +134,7 @@ const RecoveredCase kRecoveredCases[] = {
     {"foreign_id_block_ignored", {"--foreign-id-block", "2"}},
 };
 
-class ReceiveRecovers : public ReceiveFromTerminal, public testing::WithParamInterface<RecoveredCase> {};
+class ReceiveRecovers : public ReceiveFromTerminal, public testing::WithParamInterface<RecoveredCase> { };
 
 TEST_P(ReceiveRecovers, FileStillArrivesByteExact)
 {
@@ -146,7 +145,7 @@ TEST_P(ReceiveRecovers, FileStillArrivesByteExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReceiveRecovers, testing::ValuesIn(kRecoveredCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceiveFromTerminal, AppendAddsRecordsOnSuccess)
 {
@@ -163,7 +162,7 @@ struct KeptCase {
 
 const KeptCase kKeptCases[] = {{"append", "+A"}, {"replace", ""}};
 
-class FailedReceiveKeepsOldFile : public ReceiveFromTerminal, public testing::WithParamInterface<KeptCase> {};
+class FailedReceiveKeepsOldFile : public ReceiveFromTerminal, public testing::WithParamInterface<KeptCase> { };
 
 TEST_P(FailedReceiveKeepsOldFile, ByteIdentical)
 {
@@ -177,7 +176,7 @@ TEST_P(FailedReceiveKeepsOldFile, ByteIdentical)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedReceiveKeepsOldFile, testing::ValuesIn(kKeptCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceiveFromTerminal, AnnouncedDataLargerThanFreeSpaceGives72)
 {

@@ -64,7 +64,7 @@ void expectCleanLine(const ZumoRunReport &r, const LineBytes &line, int repeated
     EXPECT_GE(r.bytes_received + 4u * static_cast<unsigned>(repeatedCalls), line.out);
 }
 
-class RunReportTest : public EngineRun {};
+class RunReportTest : public EngineRun { };
 
 TEST_F(RunReportTest, CleanSendCountsEveryBlockAndByteTheTerminalSaw)
 {
@@ -135,8 +135,7 @@ TEST_F(RunReportTest, CorruptLineShowsTheRefusalsThePcSent)
     fs::create_directories(dir() / "pc");
     const std::string content = records(40, "0123456789ABCDEFGHIJ");
     writeFile(dir() / "t" / "DATA.TXT", content);
-    startSendingTerminal((dir() / "t" / "DATA.TXT").string(),
-                         {"--fields", "20", "--corrupt", "0.004", "--seed", "11"});
+    startSendingTerminal((dir() / "t" / "DATA.TXT").string(), {"--fields", "20", "--corrupt", "0.004", "--seed", "11"});
     ASSERT_EQ(exec("+p1 +R " + quoted(dir() / "pc" / "DATA.TXT")), Er_NOERROR);
     terminalExit();
     const ZumoRunReport r = lastReport();
@@ -249,7 +248,7 @@ TEST(EngineEntries, OnlyTheFourEntriesAreExported)
 {
     const ChildResult nm =
         runChild({.argv = {ZUMO_NM, "-D", "--defined-only", ZUMO_ENGINE_PATH}, .err = ChildStream::Inherit},
-                 std::chrono::seconds(30));
+            std::chrono::seconds(30));
     ASSERT_EQ(nm.exitCode, 0);
     std::set<std::string> functions;
     std::istringstream lines(nm.output);

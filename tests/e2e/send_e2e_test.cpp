@@ -16,14 +16,15 @@ namespace {
 using namespace zumo::core;
 namespace fs = std::filesystem;
 
-class SendToTerminal : public EngineRun {};
+class SendToTerminal : public EngineRun { };
 
 TEST_F(SendToTerminal, ZumowDeliversADataFileByteExact)
 {
     writeFile(dir() / "DATA.TXT", "ABCDE123\r\nFGHIJ456\r\nKLMNO789\r\n");
     startReceivingTerminal();
-    const ChildResult zumow = runChild(
-        {.argv = {ZUMOW_PATH, "+p1", "+b115200", "+F5,3", "DATA.TXT", "-R"}, .workDir = dir(), .err = ChildStream::Inherit},
+    const ChildResult zumow = runChild({.argv = {ZUMOW_PATH, "+p1", "+b115200", "+F5,3", "DATA.TXT", "-R"},
+                                           .workDir = dir(),
+                                           .err = ChildStream::Inherit},
         std::chrono::seconds(30));
     EXPECT_EQ(zumow.exitCode, 0);
     EXPECT_EQ(zumow.output, "DATA.TXT\n");
@@ -71,7 +72,7 @@ const FailCase kFailCases[] = {
     {"silent_terminal_longer_time_out", {"--silent"}, "+L2", Er_SNDTIMEOUT, "rx ENQ", 4},
 };
 
-class SendFailure : public EngineRun, public testing::WithParamInterface<FailCase> {};
+class SendFailure : public EngineRun, public testing::WithParamInterface<FailCase> { };
 
 TEST_P(SendFailure, EndsWithItsCodeAfterTellingTheTerminal)
 {
@@ -85,8 +86,8 @@ TEST_P(SendFailure, EndsWithItsCodeAfterTellingTheTerminal)
     EXPECT_FALSE(fs::exists(terminalDir() / "DATA.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SendFailure, testing::ValuesIn(kFailCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendFailure, testing::ValuesIn(kFailCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SendToTerminal, WaitReplyThenSilenceGives52AfterSixtySeconds)
 {
@@ -175,7 +176,7 @@ const AdapterCase kAdapterCases[] = {
     {"missing_library", "libzumo-no-such-adapter.so", Er_IRDLL},
 };
 
-class InfraredAdapter : public EngineRun, public testing::WithParamInterface<AdapterCase> {};
+class InfraredAdapter : public EngineRun, public testing::WithParamInterface<AdapterCase> { };
 
 TEST_P(InfraredAdapter, InitAnswerDecidesAndThePortIsFreeAfterwards)
 {
@@ -192,7 +193,7 @@ TEST_P(InfraredAdapter, InitAnswerDecidesAndThePortIsFreeAfterwards)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfraredAdapter, testing::ValuesIn(kAdapterCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct OptionFailure {
     const char *name;
@@ -210,7 +211,7 @@ const OptionFailure kOptionFailures[] = {
     {"port_zero", "+p0 +R X.TXT", Er_COMOPEN},
 };
 
-class OptionsBeforePort : public EngineRun, public testing::WithParamInterface<OptionFailure> {};
+class OptionsBeforePort : public EngineRun, public testing::WithParamInterface<OptionFailure> { };
 
 TEST_P(OptionsBeforePort, FailWithoutTouchingTheResultBuffer)
 {
@@ -219,7 +220,7 @@ TEST_P(OptionsBeforePort, FailWithoutTouchingTheResultBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsBeforePort, testing::ValuesIn(kOptionFailures),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(EngineEntries, VersionIsOnePointZeroTwo)
 {

@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 
 struct ExchangeCase {
     const char *name;
-    bool terminalSends;      // a terminal on port 2 serves the receive line
-    std::string status;      // what the terminal receives in OKVSE.DAT
+    bool terminalSends; // a terminal on port 2 serves the receive line
+    std::string status; // what the terminal receives in OKVSE.DAT
 };
 
 void PrintTo(const ExchangeCase &c, std::ostream *os) { *os << c.name; }
 
-class CycleExchange : public CycleTest, public ::testing::WithParamInterface<ExchangeCase> {};
+class CycleExchange : public CycleTest, public ::testing::WithParamInterface<ExchangeCase> { };
 
 // Send the work, receive the results, let a program look at them, send the
 // outcome: the terminal's "OKVSE.DAT" tells whether everything went well.
@@ -36,10 +36,11 @@ TEST_P(CycleExchange, TerminalReceivesTheCycleOutcome)
         startTerminal({"--send", results.string(), "--name", "DATA.TXT", "--fields", "5,5", "--timeout", "20"}, 2);
     else
         setEnv("ZUMO_COM2", (home() / "no-such-port").string());
-    writeFile(home() / "C.KRG", "W;0;ZAL.DAT;+F5\r\n"
-                                "R;0;DATA.TXT;+p2\r\n"
-                                "X;bin\\;look.sh;NOTHING.FLG\r\n"
-                                "W;0;OKVSE.DAT;+F2\r\n");
+    writeFile(home() / "C.KRG",
+        "W;0;ZAL.DAT;+F5\r\n"
+        "R;0;DATA.TXT;+p2\r\n"
+        "X;bin\\;look.sh;NOTHING.FLG\r\n"
+        "W;0;OKVSE.DAT;+F2\r\n");
     CycleForm form;
     EXPECT_EQ(load(form, QStringLiteral("C.KRG 0")), c.terminalSends ? 0 : 1);
     EXPECT_EQ(receiver.waitExit(20s), 0);
@@ -55,7 +56,7 @@ const ExchangeCase kExchangeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CycleExchange, ::testing::ValuesIn(kExchangeCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CycleTest, ProgramRunsTheCycleFromItsCommandLineAndEnds)
 {
@@ -64,11 +65,11 @@ TEST_F(CycleTest, ProgramRunsTheCycleFromItsCommandLineAndEnds)
     NorvisimProcess &terminal =
         startTerminal({"--receive", terminalDir().string(), "--transfers", "1", "--timeout", "20"}, 1);
 
-    const zumo::test::ChildResult program =
-        zumo::test::runChild({.argv = {DALVEX_PATH, "C.KRG", "0"},
-                              .environment = zumo::test::ChildEnvironment::inherited() // the fixture's variables included
-                                                 .set("QT_QPA_PLATFORM", "offscreen")},
-                             30s);
+    const zumo::test::ChildResult program = zumo::test::runChild(
+        {.argv = {DALVEX_PATH, "C.KRG", "0"},
+            .environment = zumo::test::ChildEnvironment::inherited() // the fixture's variables included
+                               .set("QT_QPA_PLATFORM", "offscreen")},
+        30s);
     EXPECT_EQ(program.exitCode, 0) << program.errors;
     EXPECT_EQ(terminal.waitExit(10s), 0);
     EXPECT_EQ(readFile(terminalDir() / "ONE.DAT"), "12345\r\n");

@@ -75,7 +75,7 @@ public:
     {
         std::vector<std::string> red;
         for (const QCheckBox *box :
-             {CheckIdVnos, CheckIDpreverjanje, CheckPosACTIVE, CheckProgOutACT, CheckSprACTIVE, CheckProgInACT})
+            {CheckIdVnos, CheckIDpreverjanje, CheckPosACTIVE, CheckProgOutACT, CheckSprACTIVE, CheckProgInACT})
             if (box->styleSheet().contains(QLatin1String("#ff0000")))
                 red.push_back(box->objectName().toStdString());
         return red;

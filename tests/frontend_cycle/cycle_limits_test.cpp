@@ -3,8 +3,8 @@
 // terminal sends, and a cycle file that is a FIFO or holds a huge line
 // neither blocks nor swells the program.
 #include "bounded_read_probe.h"
-#include "message_lookup.h"
 #include "cycle_fixture.h"
+#include "message_lookup.h"
 
 #include <QProgressBar>
 
@@ -59,7 +59,7 @@ const PlantedCase kPlantedCases[] = {
     {"another_name_received", "R;0;A.DAT;\r\nX;@;run.sh;WAIT.FLG\r\n", false},
 };
 
-class PlantedWaitFile : public CycleLimits, public ::testing::WithParamInterface<PlantedCase> {};
+class PlantedWaitFile : public CycleLimits, public ::testing::WithParamInterface<PlantedCase> { };
 
 TEST_P(PlantedWaitFile, IsRefusedAsAFailedLine)
 {
@@ -85,7 +85,7 @@ TEST_P(PlantedWaitFile, IsRefusedAsAFailedLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, PlantedWaitFile, ::testing::ValuesIn(kPlantedCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CycleLimits, CycleFileThatIsAFifoIsMessage36WithoutWaiting)
 {

@@ -24,7 +24,7 @@ const LineCase kLineCases[] = {
     {"receive", "R;6;ZAL.DAT;+F30", CycleKind::Receive, "6", "ZAL.DAT", "+F30"},
     {"send", "W;0;OKVSE.DAT;+F2", CycleKind::Send, "0", "OKVSE.DAT", "+F2"},
     {"program", "X;C:\\OBDELAVA\\;OBDELAJ.EXE;CAKAJ.FLG", CycleKind::Program, "C:\\OBDELAVA\\", "OBDELAJ.EXE",
-     "CAKAJ.FLG"},
+        "CAKAJ.FLG"},
     {"lower_case_letter", "r;0;ZAL.DAT;+F30", CycleKind::Wrong, "0", "ZAL.DAT", "+F30"},
     {"unknown_letter", "Q;0;A;B", CycleKind::Wrong, "0", "A", "B"},
     {"letter_with_blank", "R ;0;A;B", CycleKind::Wrong, "0", "A", "B"},
@@ -38,7 +38,7 @@ const LineCase kLineCases[] = {
     {"delete_in_program", "X;/opt/;RUN\x7f;WAIT", CycleKind::Wrong, "/opt/", "RUN\x7f", "WAIT"},
 };
 
-class CycleLineParse : public ::testing::TestWithParam<LineCase> {};
+class CycleLineParse : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(CycleLineParse, GivesKindAndFields)
 {
@@ -57,7 +57,7 @@ TEST_P(CycleLineParse, GivesKindAndFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CycleLineParse, ::testing::ValuesIn(kLineCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(CycleLineList, IsFileSemicolonOptions)
 {
@@ -92,7 +92,7 @@ const AnswerCase kAnswerCases[] = {
     {"zero_first_only", "0x", WakeAnswer::Unexpected},
 };
 
-class WakeAnswers : public ::testing::TestWithParam<AnswerCase> {};
+class WakeAnswers : public ::testing::TestWithParam<AnswerCase> { };
 
 TEST_P(WakeAnswers, AreJudgedByTheSecondCharacter)
 {
@@ -100,7 +100,7 @@ TEST_P(WakeAnswers, AreJudgedByTheSecondCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WakeAnswers, ::testing::ValuesIn(kAnswerCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(WaitingBar, ClimbsToTheTopAndComesBackDown)
 {

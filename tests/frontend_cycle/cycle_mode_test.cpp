@@ -65,8 +65,8 @@ struct MaskCase {
     const char *name;
     const char *storedIdEntry; // the window's identity entry setting
     const char *mask;
-    std::string flags;         // the run flags in mask order during the run
-    std::string label;         // lblIZPIS during the run
+    std::string flags; // the run flags in mask order during the run
+    std::string label; // lblIZPIS during the run
     std::vector<std::string> red;
 };
 
@@ -80,11 +80,10 @@ const MaskCase kMaskCases[] = {
     {"programs", "0", "80", "000101", "0/80", {"CheckProgOutACT", "CheckProgInACT"}},
     {"bit_one_means_nothing", "1", "1", "000000", "2/1", {}},
     {"all_six", "0", "126", "111111", "0/126",
-     {"CheckIdVnos", "CheckIDpreverjanje", "CheckPosACTIVE", "CheckProgOutACT", "CheckSprACTIVE",
-      "CheckProgInACT"}},
+        {"CheckIdVnos", "CheckIDpreverjanje", "CheckPosACTIVE", "CheckProgOutACT", "CheckSprACTIVE", "CheckProgInACT"}},
 };
 
-class CycleMask : public RecordedCycle, public ::testing::WithParamInterface<MaskCase> {};
+class CycleMask : public RecordedCycle, public ::testing::WithParamInterface<MaskCase> { };
 
 TEST_P(CycleMask, AppliesToItsLineOnlyAndIsShown)
 {
@@ -107,8 +106,8 @@ TEST_P(CycleMask, AppliesToItsLineOnlyAndIsShown)
     EXPECT_EQ(form.CheckIdVnos->isChecked(), std::string(c.storedIdEntry) == "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, CycleMask, ::testing::ValuesIn(kMaskCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Masks, CycleMask, ::testing::ValuesIn(kMaskCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RecordedCycle, MaskThatIsNoNumberIsMessage36AndEndsTheProgram)
 {
@@ -134,7 +133,7 @@ const WrongCase kWrongCases[] = {
     {"blank_line", ""},
 };
 
-class WrongLine : public RecordedCycle, public ::testing::WithParamInterface<WrongCase> {};
+class WrongLine : public RecordedCycle, public ::testing::WithParamInterface<WrongCase> { };
 
 TEST_P(WrongLine, GivesMessage33AndTheNextLineStillRuns)
 {
@@ -146,16 +145,16 @@ TEST_P(WrongLine, GivesMessage33AndTheNextLineStillRuns)
     EXPECT_EQ(form.started[0].listText, "B.DAT;+F1\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, WrongLine, ::testing::ValuesIn(kWrongCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrongLine, ::testing::ValuesIn(kWrongCases), [](const auto &row) { return std::string(row.param.name); });
 
 // --- status files ---------------------------------------------------------------
 
 struct StatusCase {
     const char *name;
-    std::string before;  // lines ahead of the status line
-    const char *file;    // field 3 of the status line
-    std::string status;  // "OKVSE.DAT" when the status line runs
+    std::string before; // lines ahead of the status line
+    const char *file;   // field 3 of the status line
+    std::string status; // "OKVSE.DAT" when the status line runs
 };
 
 void PrintTo(const StatusCase &c, std::ostream *os) { *os << c.name; }
@@ -167,7 +166,7 @@ const StatusCase kStatusCases[] = {
     {"other_file_writes_none", "", "OK.DAT", ""},
 };
 
-class StatusFile : public RecordedCycle, public ::testing::WithParamInterface<StatusCase> {};
+class StatusFile : public RecordedCycle, public ::testing::WithParamInterface<StatusCase> { };
 
 TEST_P(StatusFile, IsWrittenJustBeforeItIsSent)
 {
@@ -179,8 +178,8 @@ TEST_P(StatusFile, IsWrittenJustBeforeItIsSent)
     EXPECT_EQ(form.started.back().statusFile, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusFile, ::testing::ValuesIn(kStatusCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusFile, ::testing::ValuesIn(kStatusCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RecordedCycle, StatusFilesOfAnEarlierCycleAreDeletedAtTheStart)
 {
@@ -215,7 +214,7 @@ struct WaitCase {
 
 void PrintTo(const WaitCase &c, std::ostream *os) { *os << c.name; }
 
-class ProgramWait : public RecordedCycle, public ::testing::WithParamInterface<WaitCase> {};
+class ProgramWait : public RecordedCycle, public ::testing::WithParamInterface<WaitCase> { };
 
 TEST_P(ProgramWait, LastsWhileTheWaitFileExistsWithRedLabelAndMovingBar)
 {
@@ -263,7 +262,7 @@ const WaitCase kWaitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProgramWait, ::testing::ValuesIn(kWaitCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RecordedCycle, MissingProgramIsMessage39AndEndsTheCycle)
 {
@@ -293,8 +292,8 @@ TEST_F(RecordedCycle, ProgramThatCannotBeStartedIsMessage36)
 {
     fs::create_directories(home() / "bin");
     writeFile(home() / "bin" / "plain.txt", "not a program\n"); // no execute permission
-    fs::permissions(home() / "bin" / "plain.txt", fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
+    fs::permissions(
+        home() / "bin" / "plain.txt", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     CycleForm form;
     EXPECT_EQ(runCycle(form, "X;bin/;plain.txt;W.FLG\r\nR;0;A.DAT;\r\n"), 1);
     EXPECT_TRUE(form.started.empty());

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 // 20 seconds at the latest, so a mode that never gets there still ends.
 class CloseWhen {
 public:
-    CloseWhen(FormMain &form, std::function<bool()> done) : m_done(std::move(done))
+    CloseWhen(FormMain &form, std::function<bool()> done)
+        : m_done(std::move(done))
     {
         m_poll.setInterval(50);
         QObject::connect(&m_poll, &QTimer::timeout, &form, [this, &form] {
@@ -91,7 +92,7 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase &c, std::ostream *os) { *os << c.name; }
 
-class WakeAnswer : public CycleTest, public ::testing::WithParamInterface<AnswerCase> {};
+class WakeAnswer : public CycleTest, public ::testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(WakeAnswer, IsReportedAndTheModeGoesOnWaiting)
 {
@@ -113,7 +114,7 @@ const AnswerCase kAnswerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, WakeAnswer, ::testing::ValuesIn(kAnswerCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(CycleTest, UnexpectedAnswerIsOnlyLogged)
 {

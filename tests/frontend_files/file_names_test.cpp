@@ -36,7 +36,7 @@ const NameCase kNameCases[] = {
     {"nul", "A\0B"s, false},
 };
 
-class PlainFileName : public ::testing::TestWithParam<NameCase> {};
+class PlainFileName : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(PlainFileName, OnlyANameInTheDirectoryItself)
 {
@@ -44,8 +44,8 @@ TEST_P(PlainFileName, OnlyANameInTheDirectoryItself)
     EXPECT_EQ(isPlainFileName(QString::fromLatin1(c.text.data(), static_cast<qsizetype>(c.text.size()))), c.plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PlainFileName, ::testing::ValuesIn(kNameCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlainFileName, ::testing::ValuesIn(kNameCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct JoinCase {
     const char *name;
@@ -65,7 +65,7 @@ const JoinCase kJoinCases[] = {
     {"both_empty", "", "", ""},
 };
 
-class JoinPath : public ::testing::TestWithParam<JoinCase> {};
+class JoinPath : public ::testing::TestWithParam<JoinCase> { };
 
 TEST_P(JoinPath, OneSeparatorBetweenAndOneAtTheEnd)
 {
@@ -73,8 +73,8 @@ TEST_P(JoinPath, OneSeparatorBetweenAndOneAtTheEnd)
     EXPECT_EQ(joinPath(QString::fromLatin1(c.base), QString::fromLatin1(c.sub)).toStdString(), c.joined);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JoinPath, ::testing::ValuesIn(kJoinCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, JoinPath, ::testing::ValuesIn(kJoinCases), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex

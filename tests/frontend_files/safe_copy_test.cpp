@@ -74,18 +74,13 @@ protected:
             writeFile(path, kBytes);
             fs::permissions(path, source == Source::Regular ? fs::perms(0640) : fs::perms(0750));
             break;
-        case Source::Missing:
-            break;
+        case Source::Missing: break;
         case Source::SymbolicLink:
             writeFile(in() / "real", kBytes);
             fs::create_symlink(in() / "real", path);
             break;
-        case Source::Directory:
-            fs::create_directory(path);
-            break;
-        case Source::Fifo:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            break;
+        case Source::Directory: fs::create_directory(path); break;
+        case Source::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
         }
     }
     void placeTarget(Target target) const
@@ -93,24 +88,15 @@ protected:
         const fs::path path = out() / "A.DAT";
         switch (target) {
         case Target::Absent:
-        case Target::SameFile:
-            break;
-        case Target::OldData:
-            writeFile(path, kOld);
-            break;
+        case Target::SameFile: break;
+        case Target::OldData: writeFile(path, kOld); break;
         case Target::Executable:
             writeFile(path, kOld);
             fs::permissions(path, fs::perms(0750));
             break;
-        case Target::SymbolicLink:
-            fs::create_symlink(victim(), path);
-            break;
-        case Target::Directory:
-            fs::create_directory(path);
-            break;
-        case Target::DirectoryMissing:
-            fs::remove(out());
-            break;
+        case Target::SymbolicLink: fs::create_symlink(victim(), path); break;
+        case Target::Directory: fs::create_directory(path); break;
+        case Target::DirectoryMissing: fs::remove(out()); break;
         }
     }
 
@@ -138,7 +124,7 @@ TEST_P(SafeCopy, CopiesOnlyFromAndOntoPlainFiles)
         const fs::file_status status = fs::symlink_status(target);
         EXPECT_TRUE(fs::is_regular_file(status));
         EXPECT_EQ(status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
-                  fs::perms::none);
+            fs::perms::none);
         break;
     }
     case CopyOutcome::SourceUnusable:
@@ -151,9 +137,7 @@ TEST_P(SafeCopy, CopiesOnlyFromAndOntoPlainFiles)
             EXPECT_TRUE(fs::is_symlink(target));
         }
         break;
-    case CopyOutcome::Failed:
-        EXPECT_FALSE(why.isEmpty());
-        break;
+    case CopyOutcome::Failed: EXPECT_FALSE(why.isEmpty()); break;
     }
     // No temporary is left in the target directory.
     if (fs::exists(targetDir)) {
@@ -163,8 +147,8 @@ TEST_P(SafeCopy, CopiesOnlyFromAndOntoPlainFiles)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, SafeCopy, ::testing::ValuesIn(kCopyCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SafeCopy, ::testing::ValuesIn(kCopyCases), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex

@@ -77,8 +77,7 @@ TEST_P(SingleFileZip, HoldsTheFileAloneOrNothingIsLeft)
 
     QString reason;
     const bool written = writeSingleFileZip(QString::fromStdString(archive.string()),
-                                            QString::fromStdString(source.string()), QString::fromLatin1(c.entry),
-                                            reason);
+        QString::fromStdString(source.string()), QString::fromLatin1(c.entry), reason);
     ASSERT_EQ(written, c.written) << reason.toStdString();
     if (c.written) {
         EXPECT_EQ(unzip({"-Z1", archive.string()}), std::string(c.entry) + "\n");
@@ -99,7 +98,7 @@ TEST_P(SingleFileZip, HoldsTheFileAloneOrNothingIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, SingleFileZip, ::testing::ValuesIn(kZipCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex

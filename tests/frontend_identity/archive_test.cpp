@@ -18,18 +18,17 @@ struct ArchiveCase {
     const char *fileName;
     const char *direction;
     const char *terminalId;
-    Source source;      // the directory the file must be taken from
-    bool logArchiving;  // archived as the log file, both check boxes off
+    Source source;     // the directory the file must be taken from
+    bool logArchiving; // archived as the log file, both check boxes off
     const char *archiveName;
 };
 void PrintTo(const ArchiveCase &row, std::ostream *os) { *os << row.name; }
 
 const ArchiveCase kArchiveCases[] = {
-    {"received_file_with_identity", "DATA.TXT", "IN", "R7", Source::Receive, false,
-     R"(^\d{8}-\d{6}-R7-IN-DATA\.ZIP$)"},
+    {"received_file_with_identity", "DATA.TXT", "IN", "R7", Source::Receive, false, R"(^\d{8}-\d{6}-R7-IN-DATA\.ZIP$)"},
     {"sent_file_without_identity", "ZAL.DAT", "OUT", "", Source::Send, false, R"(^\d{8}-\d{6}--OUT-ZAL\.ZIP$)"},
     {"okvse_from_program_directory", "OKVSE.dat", "IN", "R7", Source::Program, false,
-     R"(^\d{8}-\d{6}-R7-IN-OKVSE\.ZIP$)"},
+        R"(^\d{8}-\d{6}-R7-IN-OKVSE\.ZIP$)"},
     {"ok_from_program_directory", "OK.dat", "OUT", "", Source::Program, false, R"(^\d{8}-\d{6}--OUT-OK\.ZIP$)"},
     {"name_without_extension", "DATA", "IN", "R7", Source::Receive, false, R"(^\d{8}-\d{6}-R7-IN-DATA\.ZIP$)"},
     {"log_file", "LOG.txt", "", "", Source::Program, true, R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)"},
@@ -50,18 +49,15 @@ protected:
     QString directoryOf(Source source) const
     {
         switch (source) {
-        case Source::Receive:
-            return form->runState().workDirReceive;
-        case Source::Send:
-            return form->runState().workDirSend;
-        case Source::Program:
-            return programDir();
+        case Source::Receive: return form->runState().workDirReceive;
+        case Source::Send: return form->runState().workDirSend;
+        case Source::Program: return programDir();
         }
         return {};
     }
 };
 
-class ArchiveName : public ArchiveTest, public ::testing::WithParamInterface<ArchiveCase> {};
+class ArchiveName : public ArchiveTest, public ::testing::WithParamInterface<ArchiveCase> { };
 
 TEST_P(ArchiveName, OneArchiveWithTheFileAsItsOnlyEntry)
 {
@@ -92,7 +88,7 @@ TEST_P(ArchiveName, OneArchiveWithTheFileAsItsOnlyEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ArchiveName, ::testing::ValuesIn(kArchiveCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveTest, SendFlagAloneArchivesToo)
 {
@@ -146,7 +142,7 @@ const FailureCase kFailureCases[] = {
     {"transferred_file_gone", false, true},
 };
 
-class ArchiveFailure : public ArchiveTest, public ::testing::WithParamInterface<FailureCase> {};
+class ArchiveFailure : public ArchiveTest, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
 {
@@ -163,8 +159,8 @@ TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
     form->runs().ArhivaIN(QStringLiteral("DATA.TXT"), QStringLiteral("IN"), QStringLiteral("R7"));
 
     EXPECT_TRUE(archiveFolder().isEmpty()) << archiveFolder().join(u' ').toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                       R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} - ARHIV\r\n[^\r\n]*DATA\.ZIP[^\r\n]*\r\n\r\n$)"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} - ARHIV\r\n[^\r\n]*DATA\.ZIP[^\r\n]*\r\n\r\n$)"))
                     .match(logText())
                     .hasMatch())
         << logText().toStdString();
@@ -172,7 +168,7 @@ TEST_P(ArchiveFailure, IsLoggedAndLeavesNoPartialArchive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ArchiveFailure, ::testing::ValuesIn(kFailureCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // The log file past its limit: archived with the entry that pushed it over,
 // then deleted; kept when it could not be archived.
@@ -193,7 +189,8 @@ TEST_F(LogArchiving, LogPastItsLimitIsArchivedAndStartedAnew)
     EXPECT_FALSE(form->runState().archiveLogFile);
     const QStringList written = archiveFolder();
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)")).match(written.first()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral(R"(^_LOG-\d{8}-\d{6}---LOG\.ZIP$)")).match(written.first()).hasMatch())
         << written.first().toStdString();
     const QByteArray archived = unpacked(archiveDir() + written.first());
     EXPECT_TRUE(archived.startsWith(QByteArray(500001, 'x')));

@@ -29,8 +29,8 @@ inline ToolRun runTool(const char *program, const QStringList &arguments)
     std::vector<std::string> argv{"/usr/bin/env", program};
     for (const QString &argument : arguments)
         argv.push_back(argument.toStdString());
-    const zumo::test::ChildResult run =
-        zumo::test::runChild({.argv = std::move(argv), .err = zumo::test::ChildStream::Merge}, std::chrono::seconds(10));
+    const zumo::test::ChildResult run = zumo::test::runChild(
+        {.argv = std::move(argv), .err = zumo::test::ChildStream::Merge}, std::chrono::seconds(10));
     return {run.exitCode, QString::fromStdString(run.output)};
 }
 
@@ -60,7 +60,9 @@ inline QByteArray readBytes(const QString &path)
 
 class ProgramDirFormTest : public DalvexTest {
 protected:
-    ProgramDirFormTest() : DalvexTest("program dir") {}
+    ProgramDirFormTest()
+        : DalvexTest("program dir")
+    { }
 
     void SetUp() override
     {

@@ -65,7 +65,7 @@ const HandoffCase kHandoffCases[] = {
     {"receiving_in_working_directory_empty_identity", false, false, ""},
 };
 
-class ProgramRun : public HandoffTest, public ::testing::WithParamInterface<HandoffCase> {};
+class ProgramRun : public HandoffTest, public ::testing::WithParamInterface<HandoffCase> { };
 
 TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
 {
@@ -100,7 +100,7 @@ TEST_P(ProgramRun, GetsDirectoryAndIdentityAndIsWaitedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ProgramRun, ::testing::ValuesIn(kHandoffCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct QuickEndCase {
     const char *name;
@@ -116,7 +116,7 @@ const QuickEndCase kQuickEndCases[] = {
     {"ends_by_a_signal", false, "#!/bin/sh\nkill -9 $$\n"},
 };
 
-class QuickEnd : public HandoffTest, public ::testing::WithParamInterface<QuickEndCase> {};
+class QuickEnd : public HandoffTest, public ::testing::WithParamInterface<QuickEndCase> { };
 
 // However the program ended, the run goes on.
 TEST_P(QuickEnd, RunGoesOn)
@@ -130,7 +130,7 @@ TEST_P(QuickEnd, RunGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuickEnd, ::testing::ValuesIn(kQuickEndCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 enum class Present { Nowhere, NotExecutable };
 
@@ -151,7 +151,7 @@ const MissingCase kMissingCases[] = {
     {"sending_not_executable", true, false, Present::NotExecutable, 23},
 };
 
-class MissingProgram : public HandoffTest, public ::testing::WithParamInterface<MissingCase> {};
+class MissingProgram : public HandoffTest, public ::testing::WithParamInterface<MissingCase> { };
 
 TEST_P(MissingProgram, ShowsItsMessageAndEndsTheRun)
 {
@@ -171,7 +171,7 @@ TEST_P(MissingProgram, ShowsItsMessageAndEndsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, MissingProgram, ::testing::ValuesIn(kMissingCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -55,7 +55,7 @@ const FromFileCase kFromFileCases[] = {
     {"upper_case_file_name", "ID.DAT", "K9 K\r\n", "K9"},
 };
 
-class FromIdFile : public IdentityTest, public ::testing::WithParamInterface<FromFileCase> {};
+class FromIdFile : public IdentityTest, public ::testing::WithParamInterface<FromFileCase> { };
 
 TEST_P(FromIdFile, FirstWordBecomesTheIdentity)
 {
@@ -68,7 +68,7 @@ TEST_P(FromIdFile, FirstWordBecomesTheIdentity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mode2, FromIdFile, ::testing::ValuesIn(kFromFileCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(IdentityTest, Mode2WithoutIdFileShows28AndCloses)
 {
@@ -106,10 +106,10 @@ TEST_F(IdentityTest, Mode1WithoutTerminalShowsBothResultsThen28)
 
 struct TerminalCase {
     const char *name;
-    QByteArray answer;        // the first line of the terminal's file
-    const char *announcedAs;  // the name the terminal sends it under, or null
-    int exitCode;             // -1: the check passed
-    int message;              // the catalogue message logged when it failed
+    QByteArray answer;              // the first line of the terminal's file
+    const char *announcedAs;        // the name the terminal sends it under, or null
+    int exitCode;                   // -1: the check passed
+    int message;                    // the catalogue message logged when it failed
     const char *standing = nullptr; // a file of the program directory the announced name would hit
 };
 void PrintTo(const TerminalCase &row, std::ostream *os) { *os << row.name; }
@@ -125,7 +125,7 @@ const TerminalCase kTerminalCases[] = {
     {"announced_as_a_cycle_file", "R7", "DAY.KRG", 1, 28, "day.krg"},
 };
 
-class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> {};
+class WithTerminal : public IdentityTest, public ::testing::WithParamInterface<TerminalCase> { };
 
 TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
 {
@@ -174,7 +174,8 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
     if (c.standing) {
         EXPECT_EQ(readBytes(standing), standingBytes);
     } else if (c.announcedAs) {
-        EXPECT_FALSE(QDir(programDir()).entryList(QDir::Files).contains(QString::fromUtf8(c.announcedAs), Qt::CaseInsensitive));
+        EXPECT_FALSE(
+            QDir(programDir()).entryList(QDir::Files).contains(QString::fromUtf8(c.announcedAs), Qt::CaseInsensitive));
     }
     mover.stop();
 
@@ -191,15 +192,15 @@ TEST_P(WithTerminal, SendsIdFileAndComparesTheAnswer)
         EXPECT_TRUE(logged.contains(logEntryHead(c.message))) << logged.toStdString();
         // A wrong identity is shown beside the one entered.
         if (c.message == 29) {
-            EXPECT_TRUE(logged.contains(messageText(29, {.idEntered = QStringLiteral("R7"),
-                                                         .idRead = QString::fromUtf8(c.answer).section(u' ', 0, 0)})))
+            EXPECT_TRUE(logged.contains(messageText(
+                29, {.idEntered = QStringLiteral("R7"), .idRead = QString::fromUtf8(c.answer).section(u' ', 0, 0)})))
                 << logged.toStdString();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mode1, WithTerminal, ::testing::ValuesIn(kTerminalCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -31,10 +31,9 @@ public:
 class ProbeForm : public TestForm {
 public:
     ProbeForm()
-        : TestForm([](RunHost &host, Messages &messages) { return std::make_unique<ProbeRuns>(host, messages); }),
-          started(static_cast<ProbeRuns &>(runs()).started)
-    {
-    }
+        : TestForm([](RunHost &host, Messages &messages) { return std::make_unique<ProbeRuns>(host, messages); })
+        , started(static_cast<ProbeRuns &>(runs()).started)
+    { }
     void closeByWindowSystem()
     {
         QCloseEvent event;

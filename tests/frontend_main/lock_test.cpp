@@ -61,11 +61,8 @@ TEST_P(LockPlace, IsADirectoryOfThisUsersOwn)
     const QString fallback = data + QStringLiteral("/Dalvex/run");
     QDir().mkpath(data + QStringLiteral("/Dalvex"));
     switch (c.fallback) {
-    case Fallback::Missing:
-        break;
-    case Fallback::Symlink:
-        ASSERT_TRUE(QFile::link(elsewhere, fallback));
-        break;
+    case Fallback::Missing: break;
+    case Fallback::Symlink: ASSERT_TRUE(QFile::link(elsewhere, fallback)); break;
     case Fallback::OtherUsers:
         ASSERT_EQ(::mkdir(fallback.toLocal8Bit().constData(), 0700), 0);
         ASSERT_EQ(::chown(fallback.toLocal8Bit().constData(), kOtherUser, kOtherUser), 0);
@@ -85,28 +82,24 @@ TEST_P(LockPlace, IsADirectoryOfThisUsersOwn)
     const QString lock = instanceLockPath();
 
     switch (c.where) {
-    case Where::Runtime:
-        EXPECT_EQ(lock, runtime + QStringLiteral("/Dalvex.lock"));
-        break;
+    case Where::Runtime: EXPECT_EQ(lock, runtime + QStringLiteral("/Dalvex.lock")); break;
     case Where::Fallback: {
         EXPECT_EQ(lock, fallback + QStringLiteral("/Dalvex.lock"));
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::lstat(fallback.toLocal8Bit().constData(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_uid, ::geteuid());
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         break;
     }
-    case Where::Nowhere:
-        EXPECT_TRUE(lock.isEmpty()) << lock.toStdString();
-        break;
+    case Where::Nowhere: EXPECT_TRUE(lock.isEmpty()) << lock.toStdString(); break;
     }
     EXPECT_FALSE(lock.startsWith(tmp)) << lock.toStdString();
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lock, LockPlace, ::testing::ValuesIn(kLockCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lock, LockPlace, ::testing::ValuesIn(kLockCases), [](const auto &row) { return std::string(row.param.name); });
 
 // Another user who holds a lock in the shared temporary directory (at the
 // plain name, or in Qt's stand-in runtime directory there) does not end the

@@ -24,15 +24,11 @@ TEST(SerialDevices, StableNamesReplaceTheKernelsNumbers)
     const QString acm = QStringLiteral("/dev/serial/by-id/usb-Norvi_Cradle_9-if00");
     const StableCase cases[] = {
         {"no_links", {"/dev/ttyS0", "/dev/ttyUSB0"}, {}, {"/dev/ttyS0", "/dev/ttyUSB0"}},
-        {"usb_adapter_by_id",
-         {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0"},
-         {{ftdi, "/dev/ttyUSB0"}, {acm, "/dev/ttyACM0"}},
-         {"/dev/ttyS0", ftdi, acm}},
+        {"usb_adapter_by_id", {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0"},
+            {{ftdi, "/dev/ttyUSB0"}, {acm, "/dev/ttyACM0"}}, {"/dev/ttyS0", ftdi, acm}},
         {"link_to_a_device_not_listed", {"/dev/ttyS0"}, {{ftdi, "/dev/ttyUSB3"}}, {"/dev/ttyS0"}},
-        {"first_link_of_a_device_kept",
-         {"/dev/ttyUSB0"},
-         {{ftdi, "/dev/ttyUSB0"}, {QStringLiteral("/dev/serial/by-id/other"), "/dev/ttyUSB0"}},
-         {ftdi}},
+        {"first_link_of_a_device_kept", {"/dev/ttyUSB0"},
+            {{ftdi, "/dev/ttyUSB0"}, {QStringLiteral("/dev/serial/by-id/other"), "/dev/ttyUSB0"}}, {ftdi}},
         {"duplicates_dropped", {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {{ftdi, "/dev/ttyUSB0"}}, {ftdi}},
     };
     for (const StableCase &c : cases)

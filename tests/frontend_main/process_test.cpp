@@ -56,7 +56,10 @@ protected:
 
     QString iniPath() const { return settingsFilePath(config); }
 
-    void store(const char *key, const char *value) { dalvex::test::storeSetting(config, key, QString::fromUtf8(value)); }
+    void store(const char *key, const char *value)
+    {
+        dalvex::test::storeSetting(config, key, QString::fromUtf8(value));
+    }
 
     QString log(const QString &dir) const
     {
@@ -76,9 +79,8 @@ private:
 TEST_F(DalvexProcessTest, OneItemEndsWithMessage32InTheLogFormat)
 {
     EXPECT_EQ(run({QStringLiteral("ZAL.VEN")}), 1);
-    const QRegularExpression entry(
-        QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}") + QRegularExpression::escape(logEntryHead(32)) +
-            QStringLiteral(".*\\r\\n\\r\\n$"),
+    const QRegularExpression entry(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}") +
+            QRegularExpression::escape(logEntryHead(32)) + QStringLiteral(".*\\r\\n\\r\\n$"),
         QRegularExpression::DotMatchesEverythingOption);
     EXPECT_TRUE(entry.match(log(home)).hasMatch()) << log(home).toStdString();
     // The first start stored every default.

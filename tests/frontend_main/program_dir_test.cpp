@@ -41,7 +41,7 @@ const ProgramDirCase kCases[] = {
     {"no_executable_dir", "", "", false, false, "", "/home/ana/.local/share/Dalvex/"},
 };
 
-class ProgramDirectory : public ::testing::TestWithParam<ProgramDirCase> {};
+class ProgramDirectory : public ::testing::TestWithParam<ProgramDirCase> { };
 
 TEST_P(ProgramDirectory, FollowsTheRule)
 {
@@ -56,8 +56,8 @@ TEST_P(ProgramDirectory, FollowsTheRule)
     EXPECT_EQ(chooseProgramDirectory(facts).toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, ProgramDirectory, ::testing::ValuesIn(kCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ProgramDirectory, ::testing::ValuesIn(kCases), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex

@@ -5,8 +5,8 @@
 #include "child_process.h"
 #include "form_fixture.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -34,12 +34,12 @@ TEST_F(ScreenshotTest, MainWindowInBothLanguages)
             GTEST_SKIP() << "xvfb-run is not installed";
         const zumo::test::ChildResult child = zumo::test::runChild(
             {.argv = {xvfb.toStdString(), "-a", QCoreApplication::applicationFilePath().toStdString(),
-                      "--gtest_filter=ScreenshotTest.MainWindowInBothLanguages"},
-             .environment = zumo::test::ChildEnvironment::inherited()
-                                .set("ZUMO_SCREENSHOT_CHILD", "1")
-                                .set("QT_QPA_PLATFORM", "xcb"),
-             .out = zumo::test::ChildStream::Inherit,
-             .err = zumo::test::ChildStream::Inherit},
+                 "--gtest_filter=ScreenshotTest.MainWindowInBothLanguages"},
+                .environment = zumo::test::ChildEnvironment::inherited()
+                                   .set("ZUMO_SCREENSHOT_CHILD", "1")
+                                   .set("QT_QPA_PLATFORM", "xcb"),
+                .out = zumo::test::ChildStream::Inherit,
+                .err = zumo::test::ChildStream::Inherit},
             kChildLimit);
         ASSERT_FALSE(child.exitCode == -1) << "xvfb-run did not end";
         EXPECT_EQ(child.exitCode, 0);

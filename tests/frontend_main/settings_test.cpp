@@ -46,26 +46,31 @@ TEST_F(SettingsTest, NewWindowShowsEveryCaptionFromTheCatalogue)
     ProbeForm form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Dalvex"));
     const std::pair<const char *, const char *> samples[] = {
-        {"FrameCOM", "COM vmesnik"},  {"CmdIZLAZ", "IZHOD"},         {"CheckJET", "JetEye"},
-        {"OptCom15", "16"},           {"OptHITROST3", "38400"},      {"Label1", "Naziv datoteke"},
-        {"mnuSLO", "&Slovenscina"},   {"mnuCRO", "&Hrvascina"},      {"menuPOMOC", "&Pomoc"},
-        {"mnuNAV", "&Navodila"},      {"LabelLog", "Dnevnik (LOG.txt)"},
+        {"FrameCOM", "COM vmesnik"},
+        {"CmdIZLAZ", "IZHOD"},
+        {"CheckJET", "JetEye"},
+        {"OptCom15", "16"},
+        {"OptHITROST3", "38400"},
+        {"Label1", "Naziv datoteke"},
+        {"mnuSLO", "&Slovenscina"},
+        {"mnuCRO", "&Hrvascina"},
+        {"menuPOMOC", "&Pomoc"},
+        {"mnuNAV", "&Navodila"},
+        {"LabelLog", "Dnevnik (LOG.txt)"},
     };
     for (const auto &[name, text] : samples)
         EXPECT_EQ(caption(form.findChild<QObject *>(QLatin1String(name))), QString::fromUtf8(text)) << name;
 
-    const QObject *const withoutCaption[] = {form.CheckPosVNOS,     form.CheckSprVNOS,   form.CheckProgOutVNOS,
-                                             form.CheckProgInVNOS,  form.CheckPosACTIVE, form.CheckSprACTIVE,
-                                             form.CheckProgOutACT,  form.CheckProgInACT};
+    const QObject *const withoutCaption[] = {form.CheckPosVNOS, form.CheckSprVNOS, form.CheckProgOutVNOS,
+        form.CheckProgInVNOS, form.CheckPosACTIVE, form.CheckSprACTIVE, form.CheckProgOutACT, form.CheckProgInACT};
     int named = 0;
     for (QObject *control : form.findChildren<QObject *>()) {
         if (std::find(std::begin(withoutCaption), std::end(withoutCaption), control) != std::end(withoutCaption)) {
             EXPECT_TRUE(caption(control).isEmpty()) << control->objectName().toStdString();
             continue;
         }
-        const bool showsCaption = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)
-                                  || qobject_cast<QGroupBox *>(control) || qobject_cast<QMenu *>(control)
-                                  || qobject_cast<QAction *>(control);
+        const bool showsCaption = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control) ||
+            qobject_cast<QGroupBox *>(control) || qobject_cast<QMenu *>(control) || qobject_cast<QAction *>(control);
         if (!showsCaption || control->objectName().isEmpty() || control->objectName().startsWith(u"qt_"))
             continue;
         ++named;
@@ -80,9 +85,23 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultAndOpensCentred)
     ASSERT_EQ(load(form), -1);
 
     const std::pair<const char *, const char *> defaults[] = {
-        {"sLEFT", "1"}, {"sRIGHT", "115200"}, {"sUP", "0"}, {"sDOWN", "0"}, {"sPD", ""}, {"sPA", "0"},
-        {"sSD", ""},    {"sSA", "0"},         {"sID", "0"}, {"sSP", ""},    {"sSPA", "0"}, {"sPP", ""},
-        {"sPPA", "0"},  {"sIDp", "0"},        {"sRZI", "0"}, {"sRZO", "0"}, {"sMAT", "0"},
+        {"sLEFT", "1"},
+        {"sRIGHT", "115200"},
+        {"sUP", "0"},
+        {"sDOWN", "0"},
+        {"sPD", ""},
+        {"sPA", "0"},
+        {"sSD", ""},
+        {"sSA", "0"},
+        {"sID", "0"},
+        {"sSP", ""},
+        {"sSPA", "0"},
+        {"sPP", ""},
+        {"sPPA", "0"},
+        {"sIDp", "0"},
+        {"sRZI", "0"},
+        {"sRZO", "0"},
+        {"sMAT", "0"},
     };
     for (const auto &[key, value] : defaults)
         EXPECT_EQ(stored(key), QString::fromUtf8(value)) << key;
@@ -132,11 +151,11 @@ TEST_F(SettingsTest, WithoutStoredPositionTheWindowIsCentredByItsRealSizeAndCarr
 struct WrongSettingCase {
     const char *name;
     std::array<std::pair<const char *, const char *>, 2> values; // unused slots: {nullptr, nullptr}
-    int message;  // logged in the language stored
+    int message;                                                 // logged in the language stored
     int language;
 };
 
-class WrongSettingTest : public FormTest, public ::testing::WithParamInterface<WrongSettingCase> {};
+class WrongSettingTest : public FormTest, public ::testing::WithParamInterface<WrongSettingCase> { };
 
 TEST_P(WrongSettingTest, EndsTheStartUpWithItsMessage)
 {
@@ -145,15 +164,12 @@ TEST_P(WrongSettingTest, EndsTheStartUpWithItsMessage)
             store({{key, value}});
     ProbeForm form;
     EXPECT_EQ(load(form), 1);
-    EXPECT_TRUE(logText().contains(logEntryHead(GetParam().message, GetParam().language)))
-        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(logEntryHead(GetParam().message, GetParam().language))) << logText().toStdString();
     EXPECT_TRUE(form.started.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WrongSettingTest,
-    ::testing::Values(
-        WrongSettingCase{"Port17", {{{"sLEFT", "17"}, {nullptr, nullptr}}}, 2, kSlovenian},
+INSTANTIATE_TEST_SUITE_P(Rows, WrongSettingTest,
+    ::testing::Values(WrongSettingCase{"Port17", {{{"sLEFT", "17"}, {nullptr, nullptr}}}, 2, kSlovenian},
         WrongSettingCase{"Port0", {{{"sLEFT", "0"}, {nullptr, nullptr}}}, 2, kSlovenian},
         WrongSettingCase{"Speed4800", {{{"sRIGHT", "4800"}, {nullptr, nullptr}}}, 2, kSlovenian},
         WrongSettingCase{"Infrared2", {{{"sUP", "2"}, {nullptr, nullptr}}}, 2, kSlovenian},
@@ -226,7 +242,7 @@ struct EditModeCase {
     bool directory;
 };
 
-class EditModeTest : public FormTest, public ::testing::WithParamInterface<EditModeCase> {};
+class EditModeTest : public FormTest, public ::testing::WithParamInterface<EditModeCase> { };
 
 TEST_P(EditModeTest, EmptyFieldSwitchesItsActiveBoxOff)
 {
@@ -317,17 +333,15 @@ TEST_F(SettingsTest, ProgramDirectoryWithDoubleQuoteEndsTheStart)
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(messageTitle(43)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, EditModeTest,
-    ::testing::Values(
-        EditModeCase{"DirSend", &FormMain::CheckPosVNOS, &FormMain::TextDirOUT, &FormMain::CheckPosACTIVE, "sPD",
-                     "sPA", true},
-        EditModeCase{"DirReceive", &FormMain::CheckSprVNOS, &FormMain::TextDirIN, &FormMain::CheckSprACTIVE, "sSD",
-                     "sSA", true},
-        EditModeCase{"ProgramSend", &FormMain::CheckProgOutVNOS, &FormMain::TextProgOUT,
-                     &FormMain::CheckProgOutACT, "sPP", "sPPA", false},
-        EditModeCase{"ProgramReceive", &FormMain::CheckProgInVNOS, &FormMain::TextProgIN,
-                     &FormMain::CheckProgInACT, "sSP", "sSPA", false}),
+INSTANTIATE_TEST_SUITE_P(Fields, EditModeTest,
+    ::testing::Values(EditModeCase{"DirSend", &FormMain::CheckPosVNOS, &FormMain::TextDirOUT, &FormMain::CheckPosACTIVE,
+                          "sPD", "sPA", true},
+        EditModeCase{
+            "DirReceive", &FormMain::CheckSprVNOS, &FormMain::TextDirIN, &FormMain::CheckSprACTIVE, "sSD", "sSA", true},
+        EditModeCase{"ProgramSend", &FormMain::CheckProgOutVNOS, &FormMain::TextProgOUT, &FormMain::CheckProgOutACT,
+            "sPP", "sPPA", false},
+        EditModeCase{"ProgramReceive", &FormMain::CheckProgInVNOS, &FormMain::TextProgIN, &FormMain::CheckProgInACT,
+            "sSP", "sSPA", false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // --- identity, archiving, flags ---------------------------------------------

@@ -2,16 +2,16 @@
 // the transfer runs are recorded, not performed, and the end of the program
 // comes back as ProgramEnd.
 #include "form_fixture.h"
-#include "message_lookup.h"
 #include "headless.h"
+#include "message_lookup.h"
 
-#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace dalvex::test {
@@ -20,14 +20,14 @@ namespace {
 struct CommandLineCase {
     const char *name;
     const char *commandLine;
-    int exitCode;           // -1: the program stays open
-    const char *run;        // the run chosen, "" for none
-    int message;            // the catalogue message logged, 0 for none
-    const char *mask;       // lblIZPIS afterwards
-    const char *listPath;   // relative to the program directory, "" for none
+    int exitCode;         // -1: the program stays open
+    const char *run;      // the run chosen, "" for none
+    int message;          // the catalogue message logged, 0 for none
+    const char *mask;     // lblIZPIS afterwards
+    const char *listPath; // relative to the program directory, "" for none
 };
 
-class CommandLineTest : public FormTest, public ::testing::WithParamInterface<CommandLineCase> {};
+class CommandLineTest : public FormTest, public ::testing::WithParamInterface<CommandLineCase> { };
 
 TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
 {
@@ -38,8 +38,7 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
     EXPECT_EQ(form.started.join(u','), QString::fromUtf8(c.run));
     EXPECT_EQ(form.lblIZPIS->text(), QString::fromUtf8(c.mask));
     if (c.message != 0) {
-        EXPECT_TRUE(logText().contains(logEntryHead(c.message)))
-            << logText().toStdString();
+        EXPECT_TRUE(logText().contains(logEntryHead(c.message))) << logText().toStdString();
     } else {
         EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
     }
@@ -52,10 +51,8 @@ TEST_P(CommandLineTest, ChoosesTheRunOrRefuses)
     EXPECT_EQ(form.isVisible(), true) << "runs and refusals happen with the window shown";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CommandLineTest,
-    ::testing::Values(
-        CommandLineCase{"Empty", "", -1, "", 0, "0/0", ""},
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLineTest,
+    ::testing::Values(CommandLineCase{"Empty", "", -1, "", 0, "0/0", ""},
         CommandLineCase{"OnlyBlanks", "   ", -1, "", 0, "0/0", ""},
         CommandLineCase{"OneItem", "ZAL.VEN", 1, "", 32, "- ", ""},
         CommandLineCase{"FiveItems", "ZAL.VEN 0 1234 COM3 X", 1, "", 14, "- ", ""},
@@ -143,7 +140,7 @@ struct ExitCase {
     void (*exit)(ProbeForm &);
 };
 
-class ExitPathTest : public FormTest, public ::testing::WithParamInterface<ExitCase> {};
+class ExitPathTest : public FormTest, public ::testing::WithParamInterface<ExitCase> { };
 
 TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
 {
@@ -155,10 +152,9 @@ TEST_P(ExitPathTest, DeletesTheIdentityWorkFiles)
     EXPECT_FALSE(QFile::exists(programDir() + QStringLiteral("id.dat")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ExitPathTest,
+INSTANTIATE_TEST_SUITE_P(Paths, ExitPathTest,
     ::testing::Values(ExitCase{"ExitButton", [](ProbeForm &f) { f.CmdIZLAZ_Click(); }},
-                      ExitCase{"WindowClose", [](ProbeForm &f) { f.closeByWindowSystem(); }}),
+        ExitCase{"WindowClose", [](ProbeForm &f) { f.closeByWindowSystem(); }}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // The update entry with PATH naming only a directory that holds an updater
@@ -166,13 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
 struct UpdaterCase {
     const char *name;
     bool installed;
-    int exitCode;          // -1: the program stays open
+    int exitCode; // -1: the program stays open
     bool identityFilesKept;
     bool message44;
 };
 
-class UpdateEntryTest : public FormTest, public ::testing::WithParamInterface<UpdaterCase> {
-};
+class UpdateEntryTest : public FormTest, public ::testing::WithParamInterface<UpdaterCase> { };
 
 TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
 {
@@ -183,7 +178,8 @@ TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
     if (c.installed) {
         QFile script(bin.filePath(QStringLiteral("Updater")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + argsFile.toLocal8Bit() + "\"\n");
+        script.write("#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" +
+            argsFile.toLocal8Bit() + "\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -220,9 +216,8 @@ TEST_P(UpdateEntryTest, StartedUpdaterEndsTheProgramAMissingOneIsExplained)
 }
 
 INSTANTIATE_TEST_SUITE_P(Updater, UpdateEntryTest,
-                         ::testing::Values(UpdaterCase{"Missing", false, -1, true, true},
-                                           UpdaterCase{"Installed", true, 0, false, false}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    ::testing::Values(UpdaterCase{"Missing", false, -1, true, true}, UpdaterCase{"Installed", true, 0, false, false}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct PlatformCase {
     const char *name;
@@ -230,25 +225,23 @@ struct PlatformCase {
     StartMode mode;
 };
 
-class PlatformChoice : public ::testing::TestWithParam<PlatformCase> {};
+class PlatformChoice : public ::testing::TestWithParam<PlatformCase> { };
 
 TEST_P(PlatformChoice, NoDisplayMeansUnattendedOrAnEndWithoutWaiting)
 {
     EXPECT_EQ(startModeFor(GetParam().conditions), GetParam().mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, PlatformChoice,
+INSTANTIATE_TEST_SUITE_P(Starts, PlatformChoice,
     ::testing::Values(PlatformCase{"command_line_without_display", {true, false, ""}, StartMode::Unattended},
-                      PlatformCase{"interactive_without_display", {false, false, ""}, StartMode::NeedsDisplay},
-                      PlatformCase{"command_line_with_display", {true, true, ""}, StartMode::AsUsual},
-                      PlatformCase{"interactive_with_display", {false, true, ""}, StartMode::AsUsual},
-                      PlatformCase{"user_chose_offscreen", {false, false, "offscreen"}, StartMode::AsUsual},
-                      PlatformCase{"user_chose_minimal_command_line", {true, false, "minimal"}, StartMode::AsUsual},
-                      PlatformCase{"xcb_without_display_command_line", {true, false, "xcb"}, StartMode::Unattended},
-                      PlatformCase{"wayland_without_display", {false, false, "wayland-egl"},
-                                   StartMode::NeedsDisplay},
-                      PlatformCase{"xcb_with_display", {false, true, "xcb"}, StartMode::AsUsual}),
+        PlatformCase{"interactive_without_display", {false, false, ""}, StartMode::NeedsDisplay},
+        PlatformCase{"command_line_with_display", {true, true, ""}, StartMode::AsUsual},
+        PlatformCase{"interactive_with_display", {false, true, ""}, StartMode::AsUsual},
+        PlatformCase{"user_chose_offscreen", {false, false, "offscreen"}, StartMode::AsUsual},
+        PlatformCase{"user_chose_minimal_command_line", {true, false, "minimal"}, StartMode::AsUsual},
+        PlatformCase{"xcb_without_display_command_line", {true, false, "xcb"}, StartMode::Unattended},
+        PlatformCase{"wayland_without_display", {false, false, "wayland-egl"}, StartMode::NeedsDisplay},
+        PlatformCase{"xcb_with_display", {false, true, "xcb"}, StartMode::AsUsual}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct NoiseCase {

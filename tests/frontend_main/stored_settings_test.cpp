@@ -14,10 +14,10 @@ struct NumberCase {
     const char *port, *speed, *infrared, *language; // stored texts, "" for none
     int wantPort, wantSpeed, wantInfrared, wantLanguage;
     bool wantWrong;
-    const char *portAfter, *speedAfter;             // the file afterwards
+    const char *portAfter, *speedAfter; // the file afterwards
 };
 
-class StoredNumbersTest : public FormTest, public ::testing::WithParamInterface<NumberCase> {};
+class StoredNumbersTest : public FormTest, public ::testing::WithParamInterface<NumberCase> { };
 
 TEST_P(StoredNumbersTest, ReadCheckedAndWrittenBack)
 {
@@ -40,17 +40,16 @@ TEST_P(StoredNumbersTest, ReadCheckedAndWrittenBack)
     EXPECT_EQ(stored("sRIGHT"), QLatin1String(c.speedAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, StoredNumbersTest,
+INSTANTIATE_TEST_SUITE_P(Numbers, StoredNumbersTest,
     ::testing::Values(NumberCase{"Defaults", "", "", "", "", 1, 115200, 0, 0, false, "1", "115200"},
-                      NumberCase{"Highest", "16", "9600", "0", "1", 16, 9600, 0, 1, false, "16", "9600"},
-                      NumberCase{"InfraredFallsBack", "3", "57600", "1", "0", 3, 115200, 1, 0, false, "3", "115200"},
-                      NumberCase{"InfraredKeeps", "3", "19200", "1", "0", 3, 19200, 1, 0, false, "3", "19200"},
-                      NumberCase{"PortTooHigh", "17", "38400", "0", "0", 0, 38400, 0, 0, true, "17", "38400"},
-                      NumberCase{"PortZero", "0", "38400", "0", "0", 0, 38400, 0, 0, true, "0", "38400"},
-                      NumberCase{"SpeedUnknown", "2", "4800", "1", "0", 2, 0, 1, 0, true, "2", "4800"},
-                      NumberCase{"InfraredWrong", "2", "9600", "2", "0", 2, 9600, -1, 0, true, "2", "9600"},
-                      NumberCase{"LanguageWrong", "2", "9600", "0", "2", 2, 9600, 0, -1, true, "2", "9600"}),
+        NumberCase{"Highest", "16", "9600", "0", "1", 16, 9600, 0, 1, false, "16", "9600"},
+        NumberCase{"InfraredFallsBack", "3", "57600", "1", "0", 3, 115200, 1, 0, false, "3", "115200"},
+        NumberCase{"InfraredKeeps", "3", "19200", "1", "0", 3, 19200, 1, 0, false, "3", "19200"},
+        NumberCase{"PortTooHigh", "17", "38400", "0", "0", 0, 38400, 0, 0, true, "17", "38400"},
+        NumberCase{"PortZero", "0", "38400", "0", "0", 0, 38400, 0, 0, true, "0", "38400"},
+        NumberCase{"SpeedUnknown", "2", "4800", "1", "0", 2, 0, 1, 0, true, "2", "4800"},
+        NumberCase{"InfraredWrong", "2", "9600", "2", "0", 2, 9600, -1, 0, true, "2", "9600"},
+        NumberCase{"LanguageWrong", "2", "9600", "0", "2", 2, 9600, 0, -1, true, "2", "9600"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // A stored flag: "1" on, "0" off, empty the default "0" written back,
@@ -58,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
 // left in the file as it is.
 struct FlagCase {
     const char *name;
-    const char *text;              // stored for every flag, "" for none
-    bool on;                       // each run flag read
+    const char *text;                // stored for every flag, "" for none
+    bool on;                         // each run flag read
     std::optional<bool> neitherKept; // identity check and archive boxes
-    const char *after;             // every flag's key afterwards
+    const char *after;               // every flag's key afterwards
 };
 
-class StoredFlagsTest : public FormTest, public ::testing::WithParamInterface<FlagCase> {};
+class StoredFlagsTest : public FormTest, public ::testing::WithParamInterface<FlagCase> { };
 
 TEST_P(StoredFlagsTest, ReadAsBoolAndKeptInTheFile)
 {
@@ -88,12 +87,11 @@ TEST_P(StoredFlagsTest, ReadAsBoolAndKeptInTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, StoredFlagsTest,
-                         ::testing::Values(FlagCase{"On", "1", true, true, "1"},
-                                           FlagCase{"Off", "0", false, false, "0"},
-                                           FlagCase{"MissingIsOffAndWritten", "", false, false, "0"},
-                                           FlagCase{"OtherTextIsNeither", "7", false, std::nullopt, "7"},
-                                           FlagCase{"BlankIsNeither", " ", false, std::nullopt, " "}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    ::testing::Values(FlagCase{"On", "1", true, true, "1"}, FlagCase{"Off", "0", false, false, "0"},
+        FlagCase{"MissingIsOffAndWritten", "", false, false, "0"},
+        FlagCase{"OtherTextIsNeither", "7", false, std::nullopt, "7"},
+        FlagCase{"BlankIsNeither", " ", false, std::nullopt, " "}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(FormTest, StoredFieldsComeBackUnscrambledAndPositionsGetNoDefault)
 {

@@ -35,7 +35,7 @@ const DetailedCase kDetailedCases[] = {
     {"list_line", "R;C:\\IN;ART.DAT;+F30", ';', {"R", "C:\\IN", "ART.DAT", "+F30"}, true},
 };
 
-class DetailedSplit : public ::testing::TestWithParam<DetailedCase> {};
+class DetailedSplit : public ::testing::TestWithParam<DetailedCase> { };
 
 TEST_P(DetailedSplit, FieldsAndWhetherASeparatorWasFound)
 {
@@ -50,7 +50,7 @@ TEST_P(DetailedSplit, FieldsAndWhetherASeparatorWasFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DetailedSplit, ::testing::ValuesIn(kDetailedCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(DetailedSplitState, ALineNeverSeesTheFieldsOfAnEarlierOne)
 {
@@ -112,7 +112,7 @@ const SimpleCase kSimpleCases[] = {
     {"trailing_dot", "ZAL.", "ZAL", "", true},
 };
 
-class SimpleSplit : public ::testing::TestWithParam<SimpleCase> {};
+class SimpleSplit : public ::testing::TestWithParam<SimpleCase> { };
 
 TEST_P(SimpleSplit, NameAndExtension)
 {
@@ -123,8 +123,8 @@ TEST_P(SimpleSplit, NameAndExtension)
     EXPECT_EQ(parts.separatorFound, tc.separatorFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SimpleSplit, ::testing::ValuesIn(kSimpleCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SimpleSplit, ::testing::ValuesIn(kSimpleCases), [](const auto &row) { return std::string(row.param.name); });
 
 // Scrambling.
 bool inAlphabet(QChar c)
@@ -150,7 +150,7 @@ const RoundTripCase kRoundTripCases[] = {
     {"extreme_key", "ABCabc-019", INT_MIN, INT_MAX, INT_MIN},
 };
 
-class ScrambleRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class ScrambleRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(ScrambleRoundTrip, SameNumbersGiveTheTextBack)
 {
@@ -172,7 +172,7 @@ TEST_P(ScrambleRoundTrip, SameNumbersGiveTheTextBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ScrambleRoundTrip, ::testing::ValuesIn(kRoundTripCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // Values worked out by hand: seed 7, A 7, b 7 give multiplier 29 and
 // increment 15; the seeds run 218, 6337 (low six bits 26, 1). Seed -100 with
@@ -191,7 +191,7 @@ const StreamCase kStreamCases[] = {
     {"zero_seed_first_step", "00", -1, 0, 0, "01"},
 };
 
-class ScrambleStream : public ::testing::TestWithParam<StreamCase> {};
+class ScrambleStream : public ::testing::TestWithParam<StreamCase> { };
 
 TEST_P(ScrambleStream, MatchesTheHandWorkedValues)
 {
@@ -202,7 +202,7 @@ TEST_P(ScrambleStream, MatchesTheHandWorkedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ScrambleStream, ::testing::ValuesIn(kStreamCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ScrambleState, KeptBetweenCalls)
 {

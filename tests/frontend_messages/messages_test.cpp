@@ -144,7 +144,7 @@ struct BatchMessageCase {
     int language;
 };
 
-class BatchMessage : public MessagesFixture, public ::testing::WithParamInterface<BatchMessageCase> {};
+class BatchMessage : public MessagesFixture, public ::testing::WithParamInterface<BatchMessageCase> { };
 
 TEST_P(BatchMessage, IsOneLineOnStderr)
 {
@@ -161,7 +161,7 @@ TEST_P(BatchMessage, IsOneLineOnStderr)
     // blanks and line ends as one blank.
     const QString text = messageText(c.number, {}, c.language).simplified();
     EXPECT_EQ(match.captured(1),
-              QStringLiteral("message %1 %2: %3").arg(c.number).arg(messageTitle(c.number, c.language), text));
+        QStringLiteral("message %1 %2: %3").arg(c.number).arg(messageTitle(c.number, c.language), text));
 }
 
 const BatchMessageCase kBatchMessageCases[] = {
@@ -172,7 +172,7 @@ const BatchMessageCase kBatchMessageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Numbers, BatchMessage, ::testing::ValuesIn(kBatchMessageCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(IzpisNAPAK, InteractiveModeWritesNothingToStderr)
 {
@@ -218,7 +218,7 @@ const LogLimitCase kLogLimitCases[] = {
     {"past_limit_without_hook_kept", 500000, Hook::None, false, true},
 };
 
-class LogLimit : public MessagesFixture, public ::testing::WithParamInterface<LogLimitCase> {};
+class LogLimit : public MessagesFixture, public ::testing::WithParamInterface<LogLimitCase> { };
 
 TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
 {
@@ -251,8 +251,8 @@ TEST_P(LogLimit, ArchivesAndDeletesOnlyWhenArchived)
     EXPECT_EQ(sink.boxes.size(), tc.logKept ? 1u : 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LogLimit, ::testing::ValuesIn(kLogLimitCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LogLimit, ::testing::ValuesIn(kLogLimitCases), [](const auto &row) { return std::string(row.param.name); });
 
 // Something else standing at LOG.txt: the message is still shown, a warning
 // goes to stderr and the log pane, and nothing is written through it, waited
@@ -268,13 +268,13 @@ const NotALogCase kNotALogCases[] = {
     {"fifo", [](const QString &log, const QString &) { ASSERT_EQ(::mkfifo(QFile::encodeName(log), 0600), 0); }},
     {"symlink_to_a_big_file", [](const QString &log, const QString &victim) { ASSERT_TRUE(QFile::link(victim, log)); }},
     {"dangling_symlink",
-     [](const QString &log, const QString &victim) {
-         ASSERT_TRUE(QFile::link(victim + QStringLiteral(".new"), log));
-     }},
+        [](const QString &log, const QString &victim) {
+            ASSERT_TRUE(QFile::link(victim + QStringLiteral(".new"), log));
+        }},
     {"directory", [](const QString &log, const QString &) { ASSERT_TRUE(QDir().mkdir(log)); }},
 };
 
-class NotALog : public MessagesFixture, public ::testing::WithParamInterface<NotALogCase> {};
+class NotALog : public MessagesFixture, public ::testing::WithParamInterface<NotALogCase> { };
 
 TEST_P(NotALog, IsLeftAloneAndReported)
 {
@@ -304,8 +304,8 @@ TEST_P(NotALog, IsLeftAloneAndReported)
     EXPECT_TRUE(after.isSymLink() || after.exists());
 }
 
-INSTANTIATE_TEST_SUITE_P(LogTxt, NotALog, ::testing::ValuesIn(kNotALogCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    LogTxt, NotALog, ::testing::ValuesIn(kNotALogCases), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -68,8 +68,9 @@ protected:
         for (const QString &e : entries)
             pattern += kStampPattern + e;
         pattern += u'$';
-        EXPECT_TRUE(QRegularExpression(pattern).match(log()).hasMatch())
-            << "log:\n" << log().toStdString() << "\npattern:\n" << pattern.toStdString();
+        EXPECT_TRUE(QRegularExpression(pattern).match(log()).hasMatch()) << "log:\n"
+                                                                         << log().toStdString() << "\npattern:\n"
+                                                                         << pattern.toStdString();
     }
 
     QTemporaryDir m_programDir;

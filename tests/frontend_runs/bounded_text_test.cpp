@@ -37,7 +37,7 @@ const LineCase kLineCases[] = {
     {"several_caps_long", std::string(5 * static_cast<std::size_t>(kLineCap), 'c') + "\nz", {"<long>", "z"}},
 };
 
-class CappedLines : public ::testing::TestWithParam<LineCase> {};
+class CappedLines : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(CappedLines, AreReadWithLongLinesMarked)
 {
@@ -53,8 +53,8 @@ TEST_P(CappedLines, AreReadWithLongLinesMarked)
     EXPECT_EQ(got, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CappedLines, ::testing::ValuesIn(kLineCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CappedLines, ::testing::ValuesIn(kLineCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(CappedLines, MissingIsNoErrorAndAnythingButAFileIsOne)
 {
@@ -93,13 +93,13 @@ const PlaceCase kPlaceCases[] = {
     {"control_character", "/p/IN/K\tM", Placement::BadCharacter, "", ""},
 };
 
-class CopyPlace : public ::testing::TestWithParam<PlaceCase> {};
+class CopyPlace : public ::testing::TestWithParam<PlaceCase> { };
 
 TEST_P(CopyPlace, IsJudgedByItsTextAlone)
 {
     const PlaceCase &c = GetParam();
-    const QStringList roots = copyRoots(QStringLiteral("/p/IN/"), QStringLiteral("relative;/srv/a"),
-                                        QStringLiteral("/srv/a/b/:also-relative"));
+    const QStringList roots = copyRoots(
+        QStringLiteral("/p/IN/"), QStringLiteral("relative;/srv/a"), QStringLiteral("/srv/a/b/:also-relative"));
     ASSERT_EQ(roots, (QStringList{QStringLiteral("/p/IN"), QStringLiteral("/srv/a"), QStringLiteral("/srv/a/b")}));
     RootedPath placed;
     EXPECT_EQ(placeUnderRoot(roots, QString::fromUtf8(c.path), placed), c.placement);
@@ -109,8 +109,8 @@ TEST_P(CopyPlace, IsJudgedByItsTextAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CopyPlace, ::testing::ValuesIn(kPlaceCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CopyPlace, ::testing::ValuesIn(kPlaceCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct NameCase {
     const char *text;
@@ -120,9 +120,18 @@ struct NameCase {
 TEST(OwnFiles, AreKnownInAnyCase)
 {
     const NameCase cases[] = {
-        {"LOG.txt", true},   {"log.TXT", true},     {"Vevaravev AVE.ini", true}, {"OKVSE.DAT", true},
-        {"tmp.not", true},   {"DAY.KRG", true},     {"a.wkp", true},             {"ID.HAS", true},
-        {"id1.dat", true},   {"A.DAT", false},      {"NOT", false},              {"ORDERS.TXT", false},
+        {"LOG.txt", true},
+        {"log.TXT", true},
+        {"Vevaravev AVE.ini", true},
+        {"OKVSE.DAT", true},
+        {"tmp.not", true},
+        {"DAY.KRG", true},
+        {"a.wkp", true},
+        {"ID.HAS", true},
+        {"id1.dat", true},
+        {"A.DAT", false},
+        {"NOT", false},
+        {"ORDERS.TXT", false},
     };
     for (const NameCase &c : cases)
         EXPECT_EQ(isOwnFile(QString::fromUtf8(c.text)), c.own) << c.text;
@@ -142,8 +151,16 @@ TEST(FieldLists, AreDigitsAndCommasOnly)
 TEST(ProgramExtensions, AreTheEnginesProgramFiles)
 {
     const NameCase cases[] = {
-        {"PD3", true}, {"EX3", true}, {"FN3", true}, {"fn3", true}, {"PD4", false},
-        {"DAT", false}, {"", false},  {"PD", false}, {"PD3 ", false}, {".PD3", false},
+        {"PD3", true},
+        {"EX3", true},
+        {"FN3", true},
+        {"fn3", true},
+        {"PD4", false},
+        {"DAT", false},
+        {"", false},
+        {"PD", false},
+        {"PD3 ", false},
+        {".PD3", false},
     };
     for (const NameCase &c : cases)
         EXPECT_EQ(isProgramExtension(QString::fromUtf8(c.text)), c.own) << c.text;
@@ -154,10 +171,9 @@ TEST(ProgramExtensions, AreTheEnginesProgramFiles)
 TEST(Identities, AreAsciiLettersAndDigits)
 {
     const NameCase cases[] = {
-        {"A7", true},   {"a7", true},   {"", true},      {"0123456789", true}, {"abcXYZ", true},
-        {"A-7", false}, {"A 7", false}, {"A.7", false},  {"A/7", false},       {"..", false},
-        {"\xc4\x8c", false}, // a letter outside ASCII
-        {"\xef\xbc\xa1", false}, // a full-width A
+        {"A7", true}, {"a7", true}, {"", true}, {"0123456789", true}, {"abcXYZ", true}, {"A-7", false}, {"A 7", false},
+        {"A.7", false}, {"A/7", false}, {"..", false}, {"\xc4\x8c", false}, // a letter outside ASCII
+        {"\xef\xbc\xa1", false},                                            // a full-width A
     };
     for (const NameCase &c : cases)
         EXPECT_EQ(isIdentity(QString::fromUtf8(c.text)), c.own) << c.text;

@@ -20,7 +20,7 @@ struct OptionCase {
     bool infrared;
     int port;
     int speed;
-    const char *portItem;  // command-line port, "" for none
+    const char *portItem; // command-line port, "" for none
     const char *options;
     const char *path;
     Direction direction;
@@ -28,21 +28,19 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {"plain_send", false, 1, 115200, "", "+F30", "/w/ZAL.DAT", Direction::Send,
-     "+p1 +b115200 +F30 \"/w/ZAL.DAT\" -R"},
-    {"receive_no_options", false, 16, 9600, "", "", "/w/(file)", Direction::Receive,
-     "+p16 +b9600  \"/w/(file)\" +R"},
+    {"plain_send", false, 1, 115200, "", "+F30", "/w/ZAL.DAT", Direction::Send, "+p1 +b115200 +F30 \"/w/ZAL.DAT\" -R"},
+    {"receive_no_options", false, 16, 9600, "", "", "/w/(file)", Direction::Receive, "+p16 +b9600  \"/w/(file)\" +R"},
     {"infrared_item_first", true, 2, 19200, "", "+F10,5", "/w/A.DAT", Direction::Send,
-     "+I\"libZumoeesi.so\" +p2 +b19200 +F10,5 \"/w/A.DAT\" -R"},
+        "+I\"libZumoeesi.so\" +p2 +b19200 +F10,5 \"/w/A.DAT\" -R"},
     {"port_override_replaces_port", false, 1, 57600, "COM3", "", "/w/A.DAT", Direction::Receive,
-     "+p3 +b57600  \"/w/A.DAT\" +R"},
+        "+p3 +b57600  \"/w/A.DAT\" +R"},
     {"port_override_keeps_infrared", true, 1, 9600, "COM12", "", "/w/A.DAT", Direction::Send,
-     "+I\"libZumoeesi.so\" +p12 +b9600  \"/w/A.DAT\" -R"},
+        "+I\"libZumoeesi.so\" +p12 +b9600  \"/w/A.DAT\" -R"},
     {"path_with_blanks_quoted", false, 4, 38400, "", "+F8", "/w/my dir/B.DAT", Direction::Send,
-     "+p4 +b38400 +F8 \"/w/my dir/B.DAT\" -R"},
+        "+p4 +b38400 +F8 \"/w/my dir/B.DAT\" -R"},
 };
 
-class OptionString : public ::testing::TestWithParam<OptionCase> {};
+class OptionString : public ::testing::TestWithParam<OptionCase> { };
 
 TEST_P(OptionString, BuiltFromValues)
 {
@@ -53,7 +51,7 @@ TEST_P(OptionString, BuiltFromValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionString, ::testing::ValuesIn(kOptionCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct ListCase {
     const char *name;
@@ -72,7 +70,7 @@ const ListCase kListCases[] = {
     {"empty_line", "", false, "", ""},
 };
 
-class ListLine : public ::testing::TestWithParam<ListCase> {};
+class ListLine : public ::testing::TestWithParam<ListCase> { };
 
 TEST_P(ListLine, NamesFileAndOptions)
 {
@@ -85,13 +83,12 @@ TEST_P(ListLine, NamesFileAndOptions)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListLine, ::testing::ValuesIn(kListCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListLine, ::testing::ValuesIn(kListCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(CopyList, LastLineNamesTheTargetAndBlankLinesAreSkipped)
 {
-    const std::optional<CopyList> list =
-        copyList({q("A.DAT"), q("  "), q(" B.DAT "), q("OUT\\SUB;x"), q(""), q("  ")});
+    const std::optional<CopyList> list = copyList({q("A.DAT"), q("  "), q(" B.DAT "), q("OUT\\SUB;x"), q(""), q("  ")});
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(list->files, (QStringList{q("A.DAT"), q("B.DAT")}));
     EXPECT_EQ(list->target, q("OUT/SUB"));
@@ -107,20 +104,16 @@ struct ZalStepCase {
 };
 
 const ZalStepCase kZalCases[] = {
-    {"success_keeps_status_for_later_lines",
-     {{"ZAL.DAT", 0}, {"ART.DAT", 0}, {"ART.DAT", 51}},
-     {{true, true}, {false, false}, {false, false}}},
-    {"failure_resets_after_every_line",
-     {{"ZAL.DAT", 51}, {"ART.DAT", 0}},
-     {{false, true}, {false, true}}},
+    {"success_keeps_status_for_later_lines", {{"ZAL.DAT", 0}, {"ART.DAT", 0}, {"ART.DAT", 51}},
+        {{true, true}, {false, false}, {false, false}}},
+    {"failure_resets_after_every_line", {{"ZAL.DAT", 51}, {"ART.DAT", 0}}, {{false, true}, {false, true}}},
     {"no_zal_resets_every_line", {{"A.DAT", 0}, {"B.DAT", 51}}, {{false, true}, {false, true}}},
     {"zal_in_a_directory_any_case", {{"sub/zal.dat", 0}, {"B.DAT", 0}}, {{true, true}, {false, false}}},
-    {"second_zal_failing_ends_the_keep",
-     {{"ZAL.DAT", 0}, {"ZAL.DAT", 52}, {"B.DAT", 0}},
-     {{true, true}, {false, true}, {false, true}}},
+    {"second_zal_failing_ends_the_keep", {{"ZAL.DAT", 0}, {"ZAL.DAT", 52}, {"B.DAT", 0}},
+        {{true, true}, {false, true}, {false, true}}},
 };
 
-class ZalSteps : public ::testing::TestWithParam<ZalStepCase> {};
+class ZalSteps : public ::testing::TestWithParam<ZalStepCase> { };
 
 TEST_P(ZalSteps, FollowTheLastZalSend)
 {
@@ -134,8 +127,8 @@ TEST_P(ZalSteps, FollowTheLastZalSend)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZalSteps, ::testing::ValuesIn(kZalCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZalSteps, ::testing::ValuesIn(kZalCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct CommandCase {
     const char *name;
@@ -156,7 +149,7 @@ const CommandCase kCommandCases[] = {
     {"unknown_type", "A.TXT 0", {"A.TXT", "0"}, RunKind::Unknown, nullptr, ""},
 };
 
-class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+class CommandLine : public ::testing::TestWithParam<CommandCase> { };
 
 TEST_P(CommandLine, ItemsKindIdentityAndPort)
 {
@@ -176,7 +169,7 @@ TEST_P(CommandLine, ItemsKindIdentityAndPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kCommandCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(WholeNumber, BlanksAllowedAnythingElseIsATypeFailure)
 {

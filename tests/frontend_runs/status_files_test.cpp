@@ -16,19 +16,19 @@ namespace {
 
 // A host with no window: records nothing it need not.
 struct QuietHost : RunHost {
-    void appendTextLog(const QString &) override {}
-    void showMessageBox(const QString &, const QString &, MessageIcon) override {}
-    void beep() override {}
+    void appendTextLog(const QString &) override { }
+    void showMessageBox(const QString &, const QString &, MessageIcon) override { }
+    void beep() override { }
     QString ask(const QString &, const QString &) override { return {}; }
-    void showPlainBox(const QString &, const QString &) override {}
-    void processEvents() override {}
+    void showPlainBox(const QString &, const QString &) override { }
+    void processEvents() override { }
     QWidget *engineOwner() override { return nullptr; }
-    void showCycleMask(int, int) override {}
-    void showProgramWait(const QString &, int) override {}
-    void enterWakeUpMode() override {}
-    void setWakeTimer(bool) override {}
-    void deferClose(bool) override {}
-    void setTransferRunning(bool) override {}
+    void showCycleMask(int, int) override { }
+    void showProgramWait(const QString &, int) override { }
+    void enterWakeUpMode() override { }
+    void setWakeTimer(bool) override { }
+    void deferClose(bool) override { }
+    void setTransferRunning(bool) override { }
     bool endRequested() const override { return false; }
     bool closeRequested() const override { return true; }
 };
@@ -84,7 +84,7 @@ const ZalokCase kZalokCases[] = {
     {"other_file_untouched", "ART.DAT -> ART.DAT", 51, nullptr, nullptr},
 };
 
-class Zalok : public StatusFiles, public ::testing::WithParamInterface<ZalokCase> {};
+class Zalok : public StatusFiles, public ::testing::WithParamInterface<ZalokCase> { };
 
 TEST_P(Zalok, WrittenInTheSendDirectory)
 {
@@ -100,8 +100,8 @@ TEST_P(Zalok, WrittenInTheSendDirectory)
     EXPECT_EQ(messages.errorFlag, tc.code != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Zalok, ::testing::ValuesIn(kZalokCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, Zalok, ::testing::ValuesIn(kZalokCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(StatusFiles, MissingIdentityAnswerMarksTheSendFailedInSlovenianOnly)
 {

@@ -37,9 +37,9 @@ struct CopyRootCase {
     const char *name;
     // The last line of "ID.HAS"; "@" stands for the test's root directory.
     std::string target;
-    int code;                    // 95 copied, 96 refused, 97 not copyable
-    const char *copiedTo = "";   // under the root, when copied
-    const char *setting = "";    // "CopyRoots", "@" as above
+    int code;                     // 95 copied, 96 refused, 97 not copyable
+    const char *copiedTo = "";    // under the root, when copied
+    const char *setting = "";     // "CopyRoots", "@" as above
     const char *environment = ""; // $DALVEX_COPY_ROOTS
     const char *listed = "A.DAT"; // the file line of "ID.HAS"
 };
@@ -61,7 +61,7 @@ const CopyRootCase kCopyRootCases[] = {
     {"file_not_received_in_this_run", "KAM", 97, "", "", "", "OLD.DAT"},
 };
 
-class CopyRoot : public TransferTest, public ::testing::WithParamInterface<CopyRootCase> {};
+class CopyRoot : public TransferTest, public ::testing::WithParamInterface<CopyRootCase> { };
 
 TEST_P(CopyRoot, TargetIsAcceptedOnlyInsideARoot)
 {
@@ -119,8 +119,8 @@ TEST_P(CopyRoot, TargetIsAcceptedOnlyInsideARoot)
     EXPECT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(IdHas, CopyRoot, ::testing::ValuesIn(kCopyRootCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    IdHas, CopyRoot, ::testing::ValuesIn(kCopyRootCases), [](const auto &row) { return std::string(row.param.name); });
 
 // A file received under the name the terminal announced ("(file)") is one
 // of this run's files and may be copied.
@@ -129,8 +129,8 @@ TEST_F(TransferTest, FileReceivedUnderTheTerminalsNameIsCopied)
     const fs::path sent = terminalDir() / "SENT.DAT";
     writeFile(sent, "ORDERS.DAT\r\nKAM\r\n");
     writeFile(home() / "tmp.NOT", "(file);\r\nID.HAS;\r\n");
-    NorvisimProcess &sim = startTerminal({"--send", sent.string(), "--fields", "20", "--name", "ORDERS.DAT",
-                                          "--transfers", "2", "--timeout", "10"});
+    NorvisimProcess &sim = startTerminal(
+        {"--send", sent.string(), "--fields", "20", "--name", "ORDERS.DAT", "--transfers", "2", "--timeout", "10"});
     TransferForm form;
     EXPECT_EQ(load(form, QStringLiteral("tmp.NOT 0")), 0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(20)), 0);
@@ -156,7 +156,7 @@ const FieldCase kFieldCases[] = {
     {"a_letter", "fields 1O", ""},
 };
 
-class FieldDefinition : public TransferTest, public ::testing::WithParamInterface<FieldCase> {};
+class FieldDefinition : public TransferTest, public ::testing::WithParamInterface<FieldCase> { };
 
 TEST_P(FieldDefinition, GivesOnlyDigitsAndCommasToTheEngine)
 {
@@ -186,7 +186,7 @@ TEST_P(FieldDefinition, GivesOnlyDigitsAndCommasToTheEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fld, FieldDefinition, ::testing::ValuesIn(kFieldCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- lists that are no plain files, or hold a huge line ---------------------------
 

@@ -43,7 +43,7 @@ int descriptorsOn(const fs::path &device)
     return count;
 }
 
-class EndDuringReceive : public TransferTest, public ::testing::WithParamInterface<EndingCase> {};
+class EndDuringReceive : public TransferTest, public ::testing::WithParamInterface<EndingCase> { };
 
 TEST_P(EndDuringReceive, AbortsSendsEotAndLeavesNothingBehind)
 {
@@ -67,18 +67,10 @@ TEST_P(EndDuringReceive, AbortsSendsEotAndLeavesNothingBehind)
             return;
         asked = true;
         switch (GetParam().ending) {
-        case Ending::CloseWindow:
-            form.close();
-            break;
-        case Ending::Sigterm:
-            ::kill(::getpid(), SIGTERM);
-            break;
-        case Ending::Sighup:
-            ::kill(::getpid(), SIGHUP);
-            break;
-        case Ending::Sigint:
-            ::kill(::getpid(), SIGINT);
-            break;
+        case Ending::CloseWindow: form.close(); break;
+        case Ending::Sigterm: ::kill(::getpid(), SIGTERM); break;
+        case Ending::Sighup: ::kill(::getpid(), SIGHUP); break;
+        case Ending::Sigint: ::kill(::getpid(), SIGINT); break;
         }
     });
     poll.start(10);
@@ -97,7 +89,7 @@ TEST_P(EndDuringReceive, AbortsSendsEotAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, EndDuringReceive, ::testing::ValuesIn(kEndingCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex::test

@@ -35,7 +35,7 @@ struct IdentityCase {
     const char *name;
     const char *commandLine;
     const char *stdinText;
-    const char *identity;     // "" when the run ended without one
+    const char *identity; // "" when the run ended without one
     const char *portOverride;
     int messages21;
     bool message20;
@@ -43,7 +43,7 @@ struct IdentityCase {
 
 void PrintTo(const IdentityCase &c, std::ostream *os) { *os << c.name; }
 
-class IdentityEntry : public TransferTest, public ::testing::WithParamInterface<IdentityCase> {};
+class IdentityEntry : public TransferTest, public ::testing::WithParamInterface<IdentityCase> { };
 
 TEST_P(IdentityEntry, TakesCommandLineOrAsks)
 {
@@ -79,7 +79,7 @@ const IdentityCase kIdentityCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Items, IdentityEntry, ::testing::ValuesIn(kIdentityCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, IdentityFromStoredSettingsIsAskedForInBatchMode)
 {

@@ -1,8 +1,8 @@
 // List runs from the command line: send lists with "ZAL.DAT" and
 // "ZALOK.DAT", receive lists with the copy step after them, and the port
 // override of a "COM" item.
-#include "transfer_fixture.h"
 #include "message_lookup.h"
+#include "transfer_fixture.h"
 
 #include <sys/stat.h>
 
@@ -102,11 +102,10 @@ void PrintTo(const ControlLineCase &c, std::ostream *os) { *os << c.name; }
 const ControlLineCase kControlLineCases[] = {
     {"nul_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT\0;+F5\r\n"s, resultHeadingText(7)},
     {"escape_in_receive_list", "X.NOT 0", "X.NOT", "A.TXT;+F5\x1b\r\n", resultHeadingText(7)},
-    {"nul_in_cycle_receive_line", "X.KRG 0", "X.KRG", "R;0;A.TXT\0;+F5\r\n"s,
-     messageTitleText(33)},
+    {"nul_in_cycle_receive_line", "X.KRG 0", "X.KRG", "R;0;A.TXT\0;+F5\r\n"s, messageTitleText(33)},
 };
 
-class ControlLine : public TransferTest, public ::testing::WithParamInterface<ControlLineCase> {};
+class ControlLine : public TransferTest, public ::testing::WithParamInterface<ControlLineCase> { };
 
 TEST_P(ControlLine, IsRefusedAndNeverReachesTheEngine)
 {
@@ -125,7 +124,7 @@ TEST_P(ControlLine, IsRefusedAndNeverReachesTheEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ControlLine, ::testing::ValuesIn(kControlLineCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // --- receive list and copy step --------------------------------------------
 
@@ -150,16 +149,16 @@ TEST_F(TransferTest, ReceiveListThenCopyStepWithIdHasFromTheTerminal)
 struct CopyCase {
     const char *name;
     std::string idHas;
-    std::vector<std::string> headings; // in the log, in this order
-    std::string okDat;                 // "" when none is written
-    bool blockTarget = false;          // the target's parent is a plain file
-    std::vector<std::string> copied;   // files in the target afterwards, under IN
+    std::vector<std::string> headings;    // in the log, in this order
+    std::string okDat;                    // "" when none is written
+    bool blockTarget = false;             // the target's parent is a plain file
+    std::vector<std::string> copied;      // files in the target afterwards, under IN
     std::vector<std::string> absent = {}; // never written, under the program directory
 };
 
 void PrintTo(const CopyCase &c, std::ostream *os) { *os << c.name; }
 
-class CopyStep : public TransferTest, public ::testing::WithParamInterface<CopyCase> {};
+class CopyStep : public TransferTest, public ::testing::WithParamInterface<CopyCase> { };
 
 TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
 {
@@ -195,56 +194,28 @@ TEST_P(CopyStep, ReportsEachFileAndWritesOkDat)
 }
 
 const CopyCase kCopyCases[] = {
-    {"all_copied",
-     "A.DAT\r\n b.dat \r\nKAM\r\n",
-     {resultHeadingText(95), resultHeadingText(95)},
-     "OK\r\n",
-     false,
-     {"KAM/A.DAT", "KAM/B.DAT"}},
-    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {resultHeadingText(95), resultHeadingText(97)}, "NE\r\n", false, {"KAM/A.DAT"}},
-    {"target_cannot_be_made",
-     "A.DAT\r\nBLOCK/SUB\r\n",
-     {messageTitleText(19), messageTitleText(8), resultHeadingText(96)},
-     "NE\r\n",
-     true,
-     {}},
+    {"all_copied", "A.DAT\r\n b.dat \r\nKAM\r\n", {resultHeadingText(95), resultHeadingText(95)}, "OK\r\n", false,
+        {"KAM/A.DAT", "KAM/B.DAT"}},
+    {"source_missing", "A.DAT\r\nX.DAT\r\nKAM;\r\n", {resultHeadingText(95), resultHeadingText(97)}, "NE\r\n", false,
+        {"KAM/A.DAT"}},
+    {"target_cannot_be_made", "A.DAT\r\nBLOCK/SUB\r\n",
+        {messageTitleText(19), messageTitleText(8), resultHeadingText(96)}, "NE\r\n", true, {}},
     {"no_id_has", "", {}, "", false, {}},
     // Lines that are not a plain name in the receiving directory name nothing
     // the terminal sent: reported like a missing file, nothing copied.
-    {"parent_directory",
-     "../tmp.NOT\r\nA.DAT\r\nKAM\r\n",
-     {resultHeadingText(97), resultHeadingText(95)},
-     "NE\r\n",
-     false,
-     {"KAM/A.DAT"},
-     {"IN/KAM/tmp.NOT"}},
-    {"backslash_parent_directory",
-     "..\\tmp.NOT\r\nKAM\r\n",
-     {resultHeadingText(97)},
-     "NE\r\n",
-     false,
-     {},
-     {"IN/KAM/tmp.NOT"}},
+    {"parent_directory", "../tmp.NOT\r\nA.DAT\r\nKAM\r\n", {resultHeadingText(97), resultHeadingText(95)}, "NE\r\n",
+        false, {"KAM/A.DAT"}, {"IN/KAM/tmp.NOT"}},
+    {"backslash_parent_directory", "..\\tmp.NOT\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {},
+        {"IN/KAM/tmp.NOT"}},
     {"slash_in_name", "./A.DAT\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {}, {"IN/KAM/A.DAT"}},
     {"absolute_name", "/etc/hostname\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {}, {"IN/KAM/hostname"}},
-    {"nul_in_name",
-     "A.DAT\0ZZ\r\nKAM\r\n"s,
-     {resultHeadingText(97)},
-     "NE\r\n",
-     false,
-     {},
-     {"IN/KAM/A.DAT"}},
-    {"control_character_in_name",
-     "A.DAT\x01\r\nKAM\r\n",
-     {resultHeadingText(97)},
-     "NE\r\n",
-     false,
-     {},
-     {"IN/KAM/A.DAT"}},
+    {"nul_in_name", "A.DAT\0ZZ\r\nKAM\r\n"s, {resultHeadingText(97)}, "NE\r\n", false, {}, {"IN/KAM/A.DAT"}},
+    {"control_character_in_name", "A.DAT\x01\r\nKAM\r\n", {resultHeadingText(97)}, "NE\r\n", false, {},
+        {"IN/KAM/A.DAT"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(IdHas, CopyStep, ::testing::ValuesIn(kCopyCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    IdHas, CopyStep, ::testing::ValuesIn(kCopyCases), [](const auto &row) { return std::string(row.param.name); });
 
 // What stands at the target name is replaced only when it is a plain data
 // file: a link is not followed, and a link, an executable, a directory or a
@@ -258,15 +229,15 @@ void PrintTo(const TargetCase &c, std::ostream *os) { *os << c.name; }
 const TargetCase kTargetCases[] = {
     {"symlink_to_a_file_elsewhere", [](const fs::path &t, const fs::path &v) { fs::create_symlink(v, t); }},
     {"executable_file",
-     [](const fs::path &t, const fs::path &) {
-         writeFile(t, "#!/bin/sh\n");
-         fs::permissions(t, fs::perms::owner_all);
-     }},
+        [](const fs::path &t, const fs::path &) {
+            writeFile(t, "#!/bin/sh\n");
+            fs::permissions(t, fs::perms::owner_all);
+        }},
     {"directory", [](const fs::path &t, const fs::path &) { fs::create_directory(t); }},
     {"fifo", [](const fs::path &t, const fs::path &) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); }},
 };
 
-class CopyStepTarget : public TransferTest, public ::testing::WithParamInterface<TargetCase> {};
+class CopyStepTarget : public TransferTest, public ::testing::WithParamInterface<TargetCase> { };
 
 TEST_P(CopyStepTarget, IsLeftAloneAndReportedNotCopied)
 {
@@ -300,7 +271,7 @@ TEST_P(CopyStepTarget, IsLeftAloneAndReportedNotCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(IdHas, CopyStepTarget, ::testing::ValuesIn(kTargetCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, CopyStepReplacesADataFileWithoutFollowingAnything)
 {

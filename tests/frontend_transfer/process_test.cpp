@@ -3,8 +3,8 @@
 #include "norvisim_process.h"
 
 #include <QDir>
-#include <QStringList>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ protected:
         std::vector<std::string> argv{DALVEX_PATH};
         for (const QString &item : items)
             argv.push_back(item.toStdString());
-        const ChildResult dalvex =
-            runChild({.argv = std::move(argv), .environment = std::move(env), .input = true}, std::chrono::seconds(30),
-                     input.toStdString());
+        const ChildResult dalvex = runChild({.argv = std::move(argv), .environment = std::move(env), .input = true},
+            std::chrono::seconds(30), input.toStdString());
         out = QByteArray::fromStdString(dalvex.output);
         errors = QByteArray::fromStdString(dalvex.errors);
         return dalvex.exitCode;
@@ -83,9 +82,9 @@ TEST_F(DalvexRun, IdentityAnsweredOnStdinChoosesTheSubdirectoryOfTheSend)
     writeFile(home() / "ZAL.VEN", "ZAL.DAT;+F5\r\n");
     writeFile(home() / "AB1" / "ZAL.DAT", "12345\r\n");
     NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
-    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("2")}, "ab1\n",
-                  QString::fromStdString(sim.linkPath().string())),
-              0);
+    EXPECT_EQ(
+        run({QStringLiteral("ZAL.VEN"), QStringLiteral("2")}, "ab1\n", QString::fromStdString(sim.linkPath().string())),
+        0);
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
     EXPECT_EQ(readFile(terminal() / "ZAL.DAT"), "12345\r\n");
     EXPECT_EQ(readFile(home() / "AB1" / "ZAL.DAT"), "");
@@ -107,15 +106,14 @@ TEST_F(DalvexRun, HeadlessBatchSendListEndsZeroAndSaysSoOnStderr)
     writeFile(home() / "ZAL.VEN", "ONE.DAT;+F5\r\n");
     writeFile(home() / "ONE.DAT", "12345\r\n");
     NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
-    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "",
-                  QString::fromStdString(sim.linkPath().string())),
-              0)
+    EXPECT_EQ(
+        run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "", QString::fromStdString(sim.linkPath().string())), 0)
         << errors.toStdString();
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
     EXPECT_EQ(readFile(terminal() / "ONE.DAT"), "12345\r\n");
-    const QRegularExpression line(QStringLiteral(
-        "^Dalvex: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d 0 Er_NOERROR ONE\\.DAT -> .*/ONE\\.DAT: "
-        "Prenos uspesno koncan\\.$"),
+    const QRegularExpression line(
+        QStringLiteral("^Dalvex: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d 0 Er_NOERROR ONE\\.DAT -> .*/ONE\\.DAT: "
+                       "Prenos uspesno koncan\\.$"),
         QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(QString::fromLocal8Bit(errors)).hasMatch()) << errors.toStdString();
     EXPECT_EQ(QString::fromLocal8Bit(errors).count(QStringLiteral("Dalvex: ")), 1) << errors.toStdString();
@@ -157,8 +155,8 @@ TEST_F(DalvexRun, HeadlessStartWithoutListSaysItNeedsADisplay)
         batch = withBatch;
         EXPECT_EQ(run({}, "", path("no-port")), 2) << withBatch;
         EXPECT_EQ(errors.toStdString(),
-                  "Dalvex: no display (DISPLAY or WAYLAND_DISPLAY) for the window; give a list file to run "
-                  "unattended (Dalvex --help)\n");
+            "Dalvex: no display (DISPLAY or WAYLAND_DISPLAY) for the window; give a list file to run "
+            "unattended (Dalvex --help)\n");
         EXPECT_FALSE(fs::exists(home() / "LOG.txt"));
     }
 }
@@ -173,9 +171,8 @@ TEST_F(DalvexRun, HeadlessRunWithoutSessionPrintsOnlyItsResultLine)
     writeFile(home() / "ZAL.VEN", "ONE.DAT;+F5\r\n");
     writeFile(home() / "ONE.DAT", "12345\r\n");
     NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
-    EXPECT_EQ(run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "",
-                  QString::fromStdString(sim.linkPath().string())),
-              0)
+    EXPECT_EQ(
+        run({QStringLiteral("ZAL.VEN"), QStringLiteral("0")}, "", QString::fromStdString(sim.linkPath().string())), 0)
         << errors.toStdString();
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
     const QStringList lines = QString::fromLocal8Bit(errors).split(u'\n', Qt::SkipEmptyParts);
@@ -189,8 +186,8 @@ TEST_F(DalvexRun, HeadlessRunWithoutSessionPrintsOnlyItsResultLine)
 TEST_F(DalvexRun, CrontabExampleOfTheDocsSendsItsList)
 {
     const std::string docs = readFile(fs::path(DALVEX_DOCS_DIR) / "operator.md");
-    const QRegularExpression cronLine(QStringLiteral("^    ((?:\\S+ ){5}) *(DALVEX_HOME=.*)$"),
-                                      QRegularExpression::MultilineOption);
+    const QRegularExpression cronLine(
+        QStringLiteral("^    ((?:\\S+ ){5}) *(DALVEX_HOME=.*)$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = cronLine.match(QString::fromStdString(docs));
     ASSERT_TRUE(match.hasMatch()) << "no crontab line in operator.md";
     QString command = match.captured(2);
@@ -200,19 +197,19 @@ TEST_F(DalvexRun, CrontabExampleOfTheDocsSendsItsList)
     writeFile(cronHome / "Dalvex" / "ZAL.VEN", "ONE.DAT;+F5\r\n");
     writeFile(cronHome / "Dalvex" / "ONE.DAT", "12345\r\n");
     NorvisimProcess sim({"--receive", terminal().string(), "--timeout", "10"}, m_root.path());
-    command.replace(QRegularExpression(QStringLiteral("/dev/serial/by-id/\\S+")),
-                    QString::fromStdString(sim.linkPath().string()));
+    command.replace(
+        QRegularExpression(QStringLiteral("/dev/serial/by-id/\\S+")), QString::fromStdString(sim.linkPath().string()));
     command.replace(QRegularExpression(QStringLiteral(" Dalvex ")), QStringLiteral(" " DALVEX_PATH " "));
     ASSERT_TRUE(command.contains(QStringLiteral(DALVEX_PATH))) << command.toStdString();
 
     const ChildResult shell = runChild({.argv = {"/bin/sh", "-c", command.toStdString()},
-                                        .environment = ChildEnvironment::none()
-                                                           .set("HOME", cronHome.string())
-                                                           .set("PATH", "/usr/bin:/bin")
-                                                           .set("XDG_CONFIG_HOME", path("config").toStdString())
-                                                           .set("TMPDIR", path("run").toStdString()),
-                                        .input = true},
-                                       std::chrono::seconds(30));
+                                           .environment = ChildEnvironment::none()
+                                                              .set("HOME", cronHome.string())
+                                                              .set("PATH", "/usr/bin:/bin")
+                                                              .set("XDG_CONFIG_HOME", path("config").toStdString())
+                                                              .set("TMPDIR", path("run").toStdString()),
+                                           .input = true},
+        std::chrono::seconds(30));
     ASSERT_NE(shell.exitCode, -1) << "the crontab line did not end";
     EXPECT_EQ(shell.exitCode, 0) << shell.errors;
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(10)), 0);
@@ -227,7 +224,7 @@ struct EarlyStopCase {
     const char *line; // what the stderr line holds after its time stamp
 };
 
-class EarlyStop : public DalvexRun, public ::testing::WithParamInterface<EarlyStopCase> {};
+class EarlyStop : public DalvexRun, public ::testing::WithParamInterface<EarlyStopCase> { };
 
 TEST_P(EarlyStop, OneLineWithTheReasonOnStderr)
 {
@@ -242,12 +239,10 @@ TEST_P(EarlyStop, OneLineWithTheReasonOnStderr)
     EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.line))) << errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, EarlyStop,
+INSTANTIATE_TEST_SUITE_P(Items, EarlyStop,
     ::testing::Values(EarlyStopCase{"missing_list", {QStringLiteral("NONE.VEN"), QStringLiteral("0")}, "message 8 "},
-                      EarlyStopCase{"wrong_list_type", {QStringLiteral("LIST.TXT"), QStringLiteral("0")},
-                                    "message 15 "},
-                      EarlyStopCase{"missing_mask", {QStringLiteral("ZAL.VEN")}, "message 32 "}),
+        EarlyStopCase{"wrong_list_type", {QStringLiteral("LIST.TXT"), QStringLiteral("0")}, "message 15 "},
+        EarlyStopCase{"missing_mask", {QStringLiteral("ZAL.VEN")}, "message 32 "}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct AnswerCase {
@@ -256,7 +251,7 @@ struct AnswerCase {
     const char *startOfAnswer;
 };
 
-class AnsweredWithoutDisplay : public DalvexRun, public ::testing::WithParamInterface<AnswerCase> {};
+class AnsweredWithoutDisplay : public DalvexRun, public ::testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(AnsweredWithoutDisplay, OnStdoutWithExitZero)
 {
@@ -268,10 +263,9 @@ TEST_P(AnsweredWithoutDisplay, OnStdoutWithExitZero)
     EXPECT_FALSE(fs::exists(home() / "LOG.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, AnsweredWithoutDisplay,
+INSTANTIATE_TEST_SUITE_P(Options, AnsweredWithoutDisplay,
     ::testing::Values(AnswerCase{"help", "--help", "usage: Dalvex "}, AnswerCase{"short_help", "-h", "usage: Dalvex "},
-                      AnswerCase{"version", "--version", "Dalvex " DALVEX_EXPECTED_VERSION "\n"}),
+        AnswerCase{"version", "--version", "Dalvex " DALVEX_EXPECTED_VERSION "\n"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -49,13 +49,13 @@ struct EmptyFieldCase {
     bool upload;
     const char *fileName;
     const char *options;
-    std::string message;  // title in the log, or "" for none
-    bool engineCalled;    // a result display follows
+    std::string message; // title in the log, or "" for none
+    bool engineCalled;   // a result display follows
 };
 
 void PrintTo(const EmptyFieldCase &c, std::ostream *os) { *os << c.name; }
 
-class EmptyField : public TransferTest, public ::testing::WithParamInterface<EmptyFieldCase> {};
+class EmptyField : public TransferTest, public ::testing::WithParamInterface<EmptyFieldCase> { };
 
 TEST_P(EmptyField, MessageOrTransfer)
 {
@@ -88,7 +88,7 @@ const EmptyFieldCase kEmptyFieldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, EmptyField, ::testing::ValuesIn(kEmptyFieldCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, SendListNamedInTheFieldIsMissing)
 {
@@ -112,7 +112,7 @@ struct OverrideCase {
 
 void PrintTo(const OverrideCase &c, std::ostream *os) { *os << c.name; }
 
-class PortOverride : public TransferTest, public ::testing::WithParamInterface<OverrideCase> {};
+class PortOverride : public TransferTest, public ::testing::WithParamInterface<OverrideCase> { };
 
 TEST_P(PortOverride, RewritesThePortItemOnly)
 {
@@ -129,7 +129,7 @@ const OverrideCase kOverrideCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, PortOverride, ::testing::ValuesIn(kOverrideCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct MakePathCase {
     const char *name;
@@ -140,7 +140,7 @@ struct MakePathCase {
 
 void PrintTo(const MakePathCase &c, std::ostream *os) { *os << c.name; }
 
-class MakePathJoin : public TransferTest, public ::testing::WithParamInterface<MakePathCase> {};
+class MakePathJoin : public TransferTest, public ::testing::WithParamInterface<MakePathCase> { };
 
 TEST_P(MakePathJoin, OneSeparatorAndTheDirectoriesMade)
 {
@@ -149,8 +149,8 @@ TEST_P(MakePathJoin, OneSeparatorAndTheDirectoriesMade)
     ASSERT_EQ(load(form), -1);
     const QString base = QString::fromUtf8(c.base);
     QString sub = QString::fromUtf8(c.sub);
-    const QString result = form.runs().MakePath(base.isEmpty() ? QString() : homeText() + base,
-                                         base.isEmpty() ? homeText() + sub : sub);
+    const QString result =
+        form.runs().MakePath(base.isEmpty() ? QString() : homeText() + base, base.isEmpty() ? homeText() + sub : sub);
     EXPECT_EQ(result, homeText() + QString::fromUtf8(c.expected));
     EXPECT_TRUE(QFileInfo(result).isDir());
     EXPECT_TRUE(log().empty()); // no message 19
@@ -165,7 +165,7 @@ const MakePathCase kMakePathCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, MakePathJoin, ::testing::ValuesIn(kMakePathCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, MakePathThatCannotBeCreatedShowsMessage19)
 {
@@ -183,7 +183,7 @@ struct NameBufferCase {
     const char *shown;
 };
 
-class NameBuffer : public ::testing::TestWithParam<NameBufferCase> {};
+class NameBuffer : public ::testing::TestWithParam<NameBufferCase> { };
 
 TEST_P(NameBuffer, UnfilledIsEmptyNeverBlanks)
 {
@@ -198,7 +198,7 @@ const NameBufferCase kNameBufferCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buffers, NameBuffer, ::testing::ValuesIn(kNameBufferCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileStillNamesItAndWhy)
 {
@@ -212,9 +212,10 @@ TEST_F(TransferTest, SendThatFailsBeforeTheEngineNamesTheFileStillNamesItAndWhy)
     EXPECT_EQ(form.runState().reportedName, QString());
     EXPECT_NE(log().find("Datoteka: NONE.DAT -> NONE.DAT\r\nDirektorij: "), std::string::npos) << log();
     EXPECT_NE(textLog(form).find("Datoteka: NONE.DAT -> NONE.DAT\n"), std::string::npos) << textLog(form);
-    EXPECT_NE(log().find("Vzrok: cannot open the file to send " + home().string() + "/NONE.DAT: No such file or "
-                         "directory\r\n"),
-              std::string::npos)
+    EXPECT_NE(log().find("Vzrok: cannot open the file to send " + home().string() +
+                  "/NONE.DAT: No such file or "
+                  "directory\r\n"),
+        std::string::npos)
         << log();
     EXPECT_EQ(log().find("   "), std::string::npos) << log();
 }
@@ -227,7 +228,7 @@ struct PortFailureCase {
     std::string reason;
 };
 
-class PortFailure : public TransferTest, public ::testing::WithParamInterface<PortFailureCase> {};
+class PortFailure : public TransferTest, public ::testing::WithParamInterface<PortFailureCase> { };
 
 TEST_P(PortFailure, LogNamesTheDeviceAndTheReasonAfterTheResult)
 {
@@ -249,15 +250,13 @@ TEST_P(PortFailure, LogNamesTheDeviceAndTheReasonAfterTheResult)
 
     const std::string why = "Vrat 1 (" + device.string() + ") ni mogoce odpreti: " + c.reason;
     EXPECT_NE(log().find("Ne morem odpreti COM vrat! (75)\r\n" + why + "\r\n\r\n"), std::string::npos) << log();
-    EXPECT_NE(textLog(form).find("Ne morem odpreti COM vrat! (75)\n" + why + "\n"), std::string::npos)
-        << textLog(form);
+    EXPECT_NE(textLog(form).find("Ne morem odpreti COM vrat! (75)\n" + why + "\n"), std::string::npos) << textLog(form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PortFailure,
-                         ::testing::Values(PortFailureCase{"missing", false, "naprava ne obstaja"},
-                                           PortFailureCase{"no_permission", true,
-                                                           "ni dovoljenja za branje in pisanje"}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    ::testing::Values(PortFailureCase{"missing", false, "naprava ne obstaja"},
+        PortFailureCase{"no_permission", true, "ni dovoljenja za branje in pisanje"}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, TerminalRefusingABlockTenTimesShowsTheRefusalsAfterTheResult)
 {
@@ -271,8 +270,7 @@ TEST_F(TransferTest, TerminalRefusingABlockTenTimesShowsTheRefusalsAfterTheResul
     EXPECT_EQ(command([&] { form.CommandDownload_Click(); }), -1);
     sim.waitExit(std::chrono::seconds(20));
     EXPECT_NE(log().find("NAK napaka posiljanja se je ponovila 10x!"), std::string::npos) << log();
-    EXPECT_NE(log().find("Komunikacijska napaka! (54)\r\nZavrnitve (NAK): poslane 0, prejete 10; "),
-              std::string::npos)
+    EXPECT_NE(log().find("Komunikacijska napaka! (54)\r\nZavrnitve (NAK): poslane 0, prejete 10; "), std::string::npos)
         << log();
     EXPECT_NE(textLog(form).find("Zavrnitve (NAK): poslane 0, prejete 10; "), std::string::npos) << textLog(form);
 }
@@ -309,8 +307,7 @@ TEST_F(TransferTest, ReceiveUnderTheTerminalsNameLogsTheRealPath)
     EXPECT_EQ(command([&] { form.CommandUpload_Click(); }), -1);
     sim.waitExit(std::chrono::seconds(20));
     EXPECT_EQ(readFile(home() / "STOCK.TXT"), "AAAAA\r\nBBBBB\r\n");
-    EXPECT_NE(log().find("Datoteka: STOCK.TXT -> " + home().string() + "/STOCK.TXT\r\n"), std::string::npos)
-        << log();
+    EXPECT_NE(log().find("Datoteka: STOCK.TXT -> " + home().string() + "/STOCK.TXT\r\n"), std::string::npos) << log();
     EXPECT_EQ(log().find("-> (file)"), std::string::npos) << log();
 }
 

@@ -44,8 +44,8 @@ protected:
     void storeReceiveDirectory(const char *dir)
     {
         QString typed = QString::fromUtf8(dir);
-        const QString scrambled = Scrambler().Pretvorba(typed, kSettingsScrambleKey, kSettingsScrambleKey,
-                                                        kSettingsScrambleKey);
+        const QString scrambled =
+            Scrambler().Pretvorba(typed, kSettingsScrambleKey, kSettingsScrambleKey, kSettingsScrambleKey);
         store({{"sSA", "1"}});
         storeSetting(text(configDir()), "sSD", scrambled);
         fs::create_directories(home() / dir);
@@ -60,9 +60,8 @@ protected:
     }
     NorvisimProcess &startReceivingTerminal(long transfers, int port = 1)
     {
-        return startTerminal({"--receive", terminalDir().string(), "--transfers", std::to_string(transfers),
-                              "--timeout", "10"},
-                             port);
+        return startTerminal(
+            {"--receive", terminalDir().string(), "--transfers", std::to_string(transfers), "--timeout", "10"}, port);
     }
 
     // A terminal that sends `bytes` (one field of `width`) `transfers` times:
@@ -72,7 +71,7 @@ protected:
         const fs::path sent = terminalDir() / "SENT.DAT";
         writeFile(sent, bytes);
         return startTerminal({"--send", sent.string(), "--fields", std::to_string(width), "--transfers",
-                              std::to_string(transfers), "--timeout", "10"});
+            std::to_string(transfers), "--timeout", "10"});
     }
 
     static int occurrences(const std::string &text, const std::string &what)

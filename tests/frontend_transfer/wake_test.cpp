@@ -78,7 +78,7 @@ struct CancelCase {
     bool programEnds;
 };
 
-class WakeTestCancel : public TransferTest, public ::testing::WithParamInterface<CancelCase> {};
+class WakeTestCancel : public TransferTest, public ::testing::WithParamInterface<CancelCase> { };
 
 TEST_P(WakeTestCancel, FreesTheLineAtOnce)
 {
@@ -114,23 +114,23 @@ TEST_P(WakeTestCancel, FreesTheLineAtOnce)
 const CancelCase kCancelCases[] = {
     {"button_again", [](TransferForm &f) { f.CommandExec->click(); }, false},
     {"escape",
-     [](TransferForm &f) {
-         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-         QApplication::sendEvent(&f, &escape);
-     },
-     false},
+        [](TransferForm &f) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&f, &escape);
+        },
+        false},
     {"window_closed", [](TransferForm &f) { f.close(); }, true},
     {"termination_signal", [](TransferForm &f) { f.requestEnd(); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, WakeTestCancel, ::testing::ValuesIn(kCancelCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(TransferTest, NorvisimAnswersWakeBeforeItsTransfer)
 {
     writeFile(home() / "ONE.DAT", "12345\r\n");
-    NorvisimProcess &sim = startTerminal(
-        {"--receive", terminalDir().string(), "--wake-answer", "x0", "--timeout", "10"});
+    NorvisimProcess &sim =
+        startTerminal({"--receive", terminalDir().string(), "--wake-answer", "x0", "--timeout", "10"});
     TransferForm form;
     ASSERT_EQ(load(form), -1);
     form.runs().wakeTestRepeats = 300;

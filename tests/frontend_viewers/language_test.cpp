@@ -20,7 +20,8 @@
 namespace dalvex {
 namespace {
 
-template <typename T> T *add(QWidget *parent, const QString &name)
+template <typename T>
+T *add(QWidget *parent, const QString &name)
 {
     auto *control = new T(parent);
     control->setObjectName(name);
@@ -99,7 +100,7 @@ const LanguageCase kLanguageCases[] = {
     {"identity_check_croatian_four_blanks", "CheckIDpreverjanje", 1, "    ID provjera"},
 };
 
-class LanguageCaptions : public ::testing::TestWithParam<LanguageCase> {};
+class LanguageCaptions : public ::testing::TestWithParam<LanguageCase> { };
 
 TEST_P(LanguageCaptions, AppliedToTheNamedControl)
 {
@@ -119,7 +120,7 @@ TEST_P(LanguageCaptions, FollowsALaterChangeOfLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LanguageCaptions, ::testing::ValuesIn(kLanguageCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(LanguageCaptionsOnly, LeaveTheFixedCaptionsAlone)
 {
@@ -164,7 +165,7 @@ const FixedCase kFixedCases[] = {
     {"menu_action", "mnuLOG", "&Log"},
 };
 
-class FixedCaptions : public ::testing::TestWithParam<FixedCase> {};
+class FixedCaptions : public ::testing::TestWithParam<FixedCase> { };
 
 TEST_P(FixedCaptions, SameInBothLanguages)
 {
@@ -178,7 +179,7 @@ TEST_P(FixedCaptions, SameInBothLanguages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FixedCaptions, ::testing::ValuesIn(kFixedCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Caption, ReadsWhatSetCaptionWrote)
 {
@@ -187,7 +188,7 @@ TEST(Caption, ReadsWhatSetCaptionWrote)
     QAction action(nullptr);
     QLabel label;
     for (QObject *control : {static_cast<QObject *>(&group), static_cast<QObject *>(&menu),
-                             static_cast<QObject *>(&action), static_cast<QObject *>(&label)}) {
+             static_cast<QObject *>(&action), static_cast<QObject *>(&label)}) {
         setCaption(control, QStringLiteral("&Abc"));
         EXPECT_EQ(caption(control), QStringLiteral("&Abc")) << control->metaObject()->className();
     }
@@ -243,7 +244,7 @@ struct CentringCase {
     QPoint corner;
 };
 
-class Centring : public ::testing::TestWithParam<CentringCase> {};
+class Centring : public ::testing::TestWithParam<CentringCase> { };
 
 TEST_P(Centring, IsHalfTheScreenLessTheWindowBothWays)
 {
@@ -261,7 +262,7 @@ const CentringCase kCentringCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, Centring, ::testing::ValuesIn(kCentringCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Placement, HiddenWindowIsCentredByTheSizeItsLayoutWillGiveIt)
 {

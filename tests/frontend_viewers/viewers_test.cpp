@@ -1,6 +1,6 @@
 // The log viewer, the instructions and the about window.
-#include "viewers.h"
 #include "message_lookup.h"
+#include "viewers.h"
 
 #include <zumo/version.h>
 
@@ -18,10 +18,10 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -62,10 +62,10 @@ QAction *action(QWidget *viewer, const char *name)
 void click(QWidget *target)
 {
     const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
 }
@@ -196,8 +196,8 @@ TEST_F(Viewers, LogOpensCentredOverTheMainWindow)
     openLogViewer(m_main.get(), m_dir.path(), 0);
     QWidget *log = openViewer(QStringLiteral("frmLOG"));
     ASSERT_NE(log, nullptr);
-    EXPECT_EQ(log->pos(), centredOverPosition(log->screen()->geometry(), m_main->frameGeometry(),
-                                              log->frameGeometry().size()));
+    EXPECT_EQ(log->pos(),
+        centredOverPosition(log->screen()->geometry(), m_main->frameGeometry(), log->frameGeometry().size()));
 }
 
 struct CentredCase {
@@ -245,7 +245,7 @@ const InstructionsCase kInstructionsCases[] = {
     {"croatian", 1, "UPUTE - Dalvex", "&Izlaz", "hrvatski\n"},
 };
 
-class Instructions : public Viewers, public ::testing::WithParamInterface<InstructionsCase> {};
+class Instructions : public Viewers, public ::testing::WithParamInterface<InstructionsCase> { };
 
 TEST_P(Instructions, FileTitleAndExitFollowTheLanguage)
 {
@@ -264,7 +264,7 @@ TEST_P(Instructions, FileTitleAndExitFollowTheLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByLanguage, Instructions, ::testing::ValuesIn(kInstructionsCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Viewers, InstructionsKeepTheirLanguageUntilOpenedAgain)
 {
@@ -287,7 +287,7 @@ struct MissingInstructionsCase {
     const char *shownBeforeDirs;
 };
 
-class MissingInstructions : public Viewers, public ::testing::WithParamInterface<MissingInstructionsCase> {};
+class MissingInstructions : public Viewers, public ::testing::WithParamInterface<MissingInstructionsCase> { };
 
 TEST_P(MissingInstructions, SayWhereTheyWereLookedFor)
 {
@@ -299,14 +299,14 @@ TEST_P(MissingInstructions, SayWhereTheyWereLookedFor)
     QWidget *viewer = openViewer(QStringLiteral("frmNAVODILA"));
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_EQ(shownText(viewer), QString::fromLatin1(c.shownBeforeDirs) + m_dir.path() + QStringLiteral(", ")
-                                     + path("share") + QLatin1Char('\n'));
+    EXPECT_EQ(shownText(viewer),
+        QString::fromLatin1(c.shownBeforeDirs) + m_dir.path() + QStringLiteral(", ") + path("share") +
+            QLatin1Char('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByLanguage, MissingInstructions,
+INSTANTIATE_TEST_SUITE_P(ByLanguage, MissingInstructions,
     ::testing::Values(MissingInstructionsCase{"slovenian", 0, "Datoteke navodila.txt ni bilo mogoce najti; iskano v: "},
-                      MissingInstructionsCase{"croatian", 1, "Datoteka upute.txt nije pronadena; trazeno u: "}),
+        MissingInstructionsCase{"croatian", 1, "Datoteka upute.txt nije pronadena; trazeno u: "}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct SearchDirsCase {
@@ -318,41 +318,41 @@ struct SearchDirsCase {
     QStringList expected;
 };
 
-class SearchDirs : public ::testing::TestWithParam<SearchDirsCase> {};
+class SearchDirs : public ::testing::TestWithParam<SearchDirsCase> { };
 
 TEST_P(SearchDirs, ProgramDirectoryThenProgramFolderThenShareThenSourceForABuildRun)
 {
     const SearchDirsCase &c = GetParam();
     EXPECT_EQ(instructionSearchDirs(QString::fromLatin1(c.programDir), QString::fromLatin1(c.applicationDir),
-                                    QString::fromLatin1(c.buildProgramDir), QString::fromLatin1(c.sourceDir)),
-              c.expected);
+                  QString::fromLatin1(c.buildProgramDir), QString::fromLatin1(c.sourceDir)),
+        c.expected);
 }
 
 const SearchDirsCase kSearchDirsCases[] = {
     {"installed", "/home/u/.local/share/Dalvex/", "/usr/bin", "/b/bin", "/s/frontend/resources",
-     {"/home/u/.local/share/Dalvex", "/usr/bin", "/usr/share/Dalvex"}},
+        {"/home/u/.local/share/Dalvex", "/usr/bin", "/usr/share/Dalvex"}},
     {"build_tree_run", "/tmp/office/", "/b/bin", "/b/bin", "/s/frontend/resources",
-     {"/tmp/office", "/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
+        {"/tmp/office", "/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
     {"build_tree_run_in_its_own_folder", "/b/bin/", "/b/bin", "/b/bin/", "/s/frontend/resources",
-     {"/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
+        {"/b/bin", "/b/share/Dalvex", "/s/frontend/resources"}},
     {"copy_of_the_build_elsewhere", "/opt/d/", "/opt/d", "/b/bin", "/s/frontend/resources",
-     {"/opt/d", "/opt/share/Dalvex"}},
+        {"/opt/d", "/opt/share/Dalvex"}},
     {"no_build_tree_known", "/p/", "/usr/local/bin", "", "", {"/p", "/usr/local/bin", "/usr/local/share/Dalvex"}},
     {"no_application", "/p/", "", "/b/bin", "/s/frontend/resources", {"/p"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SearchDirs, ::testing::ValuesIn(kSearchDirsCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 // Which of three folders holds the file decides which one is shown.
 struct FindCase {
     const char *name;
     int language;
     std::array<const char *, 3> files; // per folder: the file written there, or nullptr
-    int foundIn;                        // -1: none
+    int foundIn;                       // -1: none
 };
 
-class FindInstructions : public ::testing::TestWithParam<FindCase> {};
+class FindInstructions : public ::testing::TestWithParam<FindCase> { };
 
 TEST_P(FindInstructions, FirstFolderHoldingTheLanguagesFileWins)
 {
@@ -366,7 +366,8 @@ TEST_P(FindInstructions, FirstFolderHoldingTheLanguagesFileWins)
         if (c.files[i])
             writeFile(QDir(dirs.last()).filePath(QString::fromLatin1(c.files[i])), "x\n");
     }
-    const QString expected = c.foundIn < 0 ? QString() : QDir(dirs[c.foundIn]).filePath(instructionsFileName(c.language));
+    const QString expected =
+        c.foundIn < 0 ? QString() : QDir(dirs[c.foundIn]).filePath(instructionsFileName(c.language));
     EXPECT_EQ(findInstructionsFile(dirs, c.language), expected);
 }
 
@@ -379,7 +380,7 @@ const FindCase kFindCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, FindInstructions, ::testing::ValuesIn(kFindCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(FindInstructionsFolder, AFolderOfTheFilesNameIsNotTheFile)
 {
@@ -389,7 +390,7 @@ TEST(FindInstructionsFolder, AFolderOfTheFilesNameIsNotTheFile)
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("b")));
     writeFile(root.filePath(QStringLiteral("b/navodila.txt")), "x\n");
     EXPECT_EQ(findInstructionsFile({root.filePath(QStringLiteral("a")), root.filePath(QStringLiteral("b"))}, 0),
-              root.filePath(QStringLiteral("b/navodila.txt")));
+        root.filePath(QStringLiteral("b/navodila.txt")));
 }
 
 TEST_F(Viewers, InstructionsExitShowsTheMainWindowButTheCloseControlDoesNot)
@@ -424,7 +425,7 @@ TEST_F(Viewers, ViewersGoWithTheMainWindow)
     EXPECT_EQ(openViewer(QStringLiteral("frmNAVODILA")), nullptr);
 }
 
-class About : public Viewers, public ::testing::WithParamInterface<const char *> {};
+class About : public Viewers, public ::testing::WithParamInterface<const char *> { };
 
 TEST_P(About, StaysBesideTheMainWindowUntilClicked)
 {
@@ -454,7 +455,7 @@ TEST_F(Viewers, AboutClosesOnEscape)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickOn, About, ::testing::Values("Frame1", "Picture1", "Label3", "Label4"),
-                         [](const auto &row) { return std::string(row.param); });
+    [](const auto &row) { return std::string(row.param); });
 
 TEST_F(Viewers, AboutShowsNameVersionAndPicture)
 {
@@ -500,7 +501,7 @@ const TextCase kTextCases[] = {
     {"lone_carriage_return_inside_line", "a\rb\n", "a\rb\n"},
 };
 
-class ViewerText : public ::testing::TestWithParam<TextCase> {};
+class ViewerText : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(ViewerText, LinesEachEndWithALineBreak)
 {
@@ -511,8 +512,8 @@ TEST_P(ViewerText, LinesEachEndWithALineBreak)
     EXPECT_EQ(readViewerText(file), QString::fromLatin1(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ViewerText, ::testing::ValuesIn(kTextCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewerText, ::testing::ValuesIn(kTextCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ViewerTextEncoding, Latin1WhenNotUtf8AndUtf8WhenValid)
 {
@@ -546,7 +547,7 @@ struct ShippedCase {
     int language;
 };
 
-class ShippedInstructions : public Viewers, public ::testing::WithParamInterface<ShippedCase> {};
+class ShippedInstructions : public Viewers, public ::testing::WithParamInterface<ShippedCase> { };
 
 TEST_P(ShippedInstructions, AreShortPlainAsciiGuidesToTheMainWindow)
 {
@@ -557,8 +558,8 @@ TEST_P(ShippedInstructions, AreShortPlainAsciiGuidesToTheMainWindow)
     EXPECT_GT(bytes.size(), 500);
     for (char byte : bytes)
         ASSERT_TRUE(byte == '\n' || byte == '\r' || (byte >= ' ' && byte <= '~')) << int(byte);
-    for (const char *topic : {"PC -> Norvi", "Norvi -> PC", "Naziv datoteke", "Parametri", "+F", ".VEN",
-                              ".NOT", "LOG.txt", "Pomoc > Log"})
+    for (const char *topic :
+        {"PC -> Norvi", "Norvi -> PC", "Naziv datoteke", "Parametri", "+F", ".VEN", ".NOT", "LOG.txt", "Pomoc > Log"})
         EXPECT_TRUE(bytes.contains(topic)) << topic;
 
     openInstructions(m_main.get(), resources, GetParam().language);
@@ -566,8 +567,8 @@ TEST_P(ShippedInstructions, AreShortPlainAsciiGuidesToTheMainWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByLanguage, ShippedInstructions,
-                         ::testing::Values(ShippedCase{"slovenian", 0}, ShippedCase{"croatian", 1}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    ::testing::Values(ShippedCase{"slovenian", 0}, ShippedCase{"croatian", 1}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace dalvex

@@ -45,11 +45,12 @@ std::vector<SavedInput> savedInputs()
 std::string rowName(const testing::TestParamInfo<SavedInput> &info)
 {
     std::string name = info.param.target + "_" + info.param.file.filename().string();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
-class SavedFuzzInput : public testing::TestWithParam<SavedInput> {};
+class SavedFuzzInput : public testing::TestWithParam<SavedInput> { };
 
 TEST_P(SavedFuzzInput, EndsWithAResultCodeOfItsEntry)
 {

@@ -58,26 +58,33 @@ const SendCase kSendCases[] = {
     {"ex3_record_130", "\"@PROG.EX3\"", {{"PROG.EX3", "x"}}, Er_NOERROR, FileType::EX3, 0, 130},
     {"fn3_found_in_lower_case", "\"@PROG.FN3\"", {{"prog.fn3", "x"}}, Er_NOERROR, FileType::FN3, 0, 130},
     {"definition_file_itself", "\"@DATA.FLD\"", {{"DATA.FLD", "FIELDS 4\n"}}, Er_NOFIELDDEF, FileType::Data, 0, 0},
-    {"definition_file_with_lengths", "+F4 \"@data.fld\"", {{"DATA.FLD", "FIELDS 4\n"}}, Er_NOERROR, FileType::Data, 4, 4},
+    {"definition_file_with_lengths", "+F4 \"@data.fld\"", {{"DATA.FLD", "FIELDS 4\n"}}, Er_NOERROR, FileType::Data, 4,
+        4},
     {"sum_and_count_256", "+F200,54 \"@DATA.TXT\"", {{"DATA.TXT", "x"}}, Er_RECLEN, FileType::Data, 0, 0},
     {"sum_and_count_255", "+F200,53 \"@DATA.TXT\"", {{"DATA.TXT", "x"}}, Er_NOERROR, FileType::Data, 253, 253},
     {"data_file_missing_with_lengths", "+F10 \"@DATA.TXT\"", {}, Er_NOFILE, FileType::Data, 0, 0},
-    {"data_file_missing_without_lengths", "\"@DATA.TXT\"", {{"DATA.FLD", "FIELDS 4\n"}}, Er_NOFILE, FileType::Data, 0, 0},
+    {"data_file_missing_without_lengths", "\"@DATA.TXT\"", {{"DATA.FLD", "FIELDS 4\n"}}, Er_NOFILE, FileType::Data, 0,
+        0},
     {"data_file_found_in_lower_case", "+F10 \"@DATA.TXT\"", {{"data.txt", "x"}}, Er_NOERROR, FileType::Data, 10, 10},
     {"blank_in_directory", "+F10 \"@my dir/zal.dat\"", {{"my dir/ZAL.DAT", "x"}}, Er_NOERROR, FileType::Data, 10, 10},
-    {"lengths_from_definition_file", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 4 5\n"}}, Er_NOERROR, FileType::Data, 9, 9},
-    {"lower_case_definition_file", "\"@DATA.TXT\"", {{"data.txt", "x"}, {"data.fld", "FIELDS 4 5\n"}}, Er_NOERROR, FileType::Data, 9, 9},
+    {"lengths_from_definition_file", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 4 5\n"}}, Er_NOERROR,
+        FileType::Data, 9, 9},
+    {"lower_case_definition_file", "\"@DATA.TXT\"", {{"data.txt", "x"}, {"data.fld", "FIELDS 4 5\n"}}, Er_NOERROR,
+        FileType::Data, 9, 9},
     {"no_definition_file", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}}, Er_NOFIELDDEF, FileType::Data, 0, 0},
-    {"definition_with_zero_length", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 0 5\n"}}, Er_NOFIELDDEF, FileType::Data, 0, 0},
-    {"definition_with_empty_list", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS\n"}}, Er_NOFIELDDEF, FileType::Data, 0, 0},
-    {"definition_too_long_a_record", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 200 54\n"}}, Er_RECLEN, FileType::Data, 0, 0},
+    {"definition_with_zero_length", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 0 5\n"}}, Er_NOFIELDDEF,
+        FileType::Data, 0, 0},
+    {"definition_with_empty_list", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS\n"}}, Er_NOFIELDDEF,
+        FileType::Data, 0, 0},
+    {"definition_too_long_a_record", "\"@DATA.TXT\"", {{"DATA.TXT", "x"}, {"DATA.FLD", "FIELDS 200 54\n"}}, Er_RECLEN,
+        FileType::Data, 0, 0},
     {"no_file_word_with_lengths", "+F10", {}, Er_NOFILE, FileType::Data, 0, 0},
     {"no_file_word_without_lengths", "+P1", {}, Er_NOFILE, FileType::Data, 0, 0},
     {"bare_directory", "+F10 \"@\"", {}, Er_NOFILE, FileType::Data, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckBeforeSending, ::testing::ValuesIn(kSendCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::core

@@ -61,9 +61,10 @@ TEST_P(ReadFieldDefinitions, GivesCodeAndLengths)
 }
 
 const FldCase kFldCases[] = {
-    {"written_by_receiver", "* Field definitions\r\n* of a received file\r\nfile DATA.TXT\r\ndate 2024-03-01\r\n"
-                            "size 120\r\nrecords 4\r\nfields 10 20 5\r\n",
-     Er_NOERROR, {10, 20, 5}},
+    {"written_by_receiver",
+        "* Field definitions\r\n* of a received file\r\nfile DATA.TXT\r\ndate 2024-03-01\r\n"
+        "size 120\r\nrecords 4\r\nfields 10 20 5\r\n",
+        Er_NOERROR, {10, 20, 5}},
     {"commas_with_blanks", "FIELDS 10, 20 ,5\n", Er_NOERROR, {10, 20, 5}},
     {"lower_case_blanks_only", "fields 10 20 5\n", Er_NOERROR, {10, 20, 5}},
     {"tabs_and_leading_blanks", " \t FIELDS\t10\t20\n", Er_NOERROR, {10, 20}},
@@ -74,7 +75,7 @@ const FldCase kFldCases[] = {
     {"zero_length_accepted", "FIELDS 0 5\n", Er_NOERROR, {0, 5}},
     {"empty_list_accepted", "FIELDS\n", Er_NOERROR, {}},
     {"sixteen_lengths", "FIELDS 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", Er_NOERROR,
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
     {"seventeen_lengths", "FIELDS 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n", Er_NOFIELDDEF, {}},
     {"length_254", "FIELDS 254\n", Er_NOERROR, {254}},
     {"length_255", "FIELDS 255\n", Er_NOFIELDDEF, {}},
@@ -87,7 +88,8 @@ const FldCase kFldCases[] = {
     {"last_line_without_break", "FILE DATA.TXT\nFIELDS 10 20", Er_NOFIELDDEF, {}},
     {"last_line_comment_without_break", "FIELDS 10 *x", Er_NOERROR, {10}},
     {"lone_cr_after_number", "FIELDS 10\r20\n", Er_NOFIELDDEF, {}},
-    {"top_list_then_other_sections", "FIELDS 7 8\nFILE OTHER.TXT\nFIELDS 1\nFILE DATA.TXT\nFIELDS 2\n", Er_NOERROR, {7, 8}},
+    {"top_list_then_other_sections", "FIELDS 7 8\nFILE OTHER.TXT\nFIELDS 1\nFILE DATA.TXT\nFIELDS 2\n", Er_NOERROR,
+        {7, 8}},
     {"other_section_only", "FILE OTHER.TXT\nFIELDS 1 2\n", Er_NOFIELDDEF, {}},
     {"other_then_ours", "FILE OTHER.TXT\nFIELDS 1 2\nFILE DATA.TXT\nFIELDS 3\n", Er_NOERROR, {3}},
     {"invalid_list_in_other_section_ignored", "FILE OTHER.TXT\nFIELDS 999\nFILE DATA.TXT\nFIELDS 3\n", Er_NOERROR, {3}},
@@ -106,7 +108,7 @@ const FldCase kFldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFieldDefinitions, ::testing::ValuesIn(kFldCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 class FieldDefinitionFiles : public ::testing::Test {
 protected:

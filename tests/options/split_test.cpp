@@ -18,12 +18,9 @@ struct SplitCase {
 // Rows print as their name in test listings.
 void PrintTo(const SplitCase &row, std::ostream *os) { *os << row.name; }
 
-class SplitOptionWords : public ::testing::TestWithParam<SplitCase> {};
+class SplitOptionWords : public ::testing::TestWithParam<SplitCase> { };
 
-TEST_P(SplitOptionWords, GivesTheWords)
-{
-    EXPECT_EQ(splitOptionWords(GetParam().options), GetParam().words);
-}
+TEST_P(SplitOptionWords, GivesTheWords) { EXPECT_EQ(splitOptionWords(GetParam().options), GetParam().words); }
 
 const SplitCase kSplitCases[] = {
     // The examples of options.h, in its order.
@@ -43,7 +40,7 @@ const SplitCase kSplitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitOptionWords, ::testing::ValuesIn(kSplitCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::core

@@ -12,10 +12,8 @@ namespace {
 
 // Rows print as their name, so test names stay readable.
 template <typename Row>
-    requires requires(const Row &r) { r.name; }
-void PrintTo(const Row &row, std::ostream *os) {
-    *os << row.name;
-}
+requires requires(const Row &r) { r.name; }
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 using namespace zumo;
 
@@ -26,9 +24,10 @@ struct AdapterCase {
     int expected;
 };
 
-class InfraredAdapter : public ::testing::TestWithParam<AdapterCase> {};
+class InfraredAdapter : public ::testing::TestWithParam<AdapterCase> { };
 
-TEST_P(InfraredAdapter, AnswerMapsToResultAndLibraryIsUnloaded) {
+TEST_P(InfraredAdapter, AnswerMapsToResultAndLibraryIsUnloaded)
+{
     const AdapterCase &c = GetParam();
     const int fd = c.openDescriptor ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
     if (c.openDescriptor) {
@@ -49,10 +48,8 @@ TEST_P(InfraredAdapter, AnswerMapsToResultAndLibraryIsUnloaded) {
         ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Libraries, InfraredAdapter,
-    ::testing::Values(
-        AdapterCase{"Ready", ZUMO_IR_READY, true, core::Er_NOERROR},
+INSTANTIATE_TEST_SUITE_P(Libraries, InfraredAdapter,
+    ::testing::Values(AdapterCase{"Ready", ZUMO_IR_READY, true, core::Er_NOERROR},
         AdapterCase{"ReadyNeedsThePortDescriptor", ZUMO_IR_READY, false, core::Er_IRINIT},
         AdapterCase{"SpeedNotSupported", ZUMO_IR_SPEED, true, core::Er_IRSPEED},
         AdapterCase{"OtherFailure", ZUMO_IR_FAILS, true, core::Er_IRINIT},

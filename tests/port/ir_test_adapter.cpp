@@ -4,7 +4,8 @@
 #include <fcntl.h>
 
 #ifndef IR_NO_ENTRY
-extern "C" __attribute__((visibility("default"))) int InitIrDevice(int fd) {
+extern "C" __attribute__((visibility("default"))) int InitIrDevice(int fd)
+{
 #ifdef IR_NEEDS_OPEN_FD
     if (::fcntl(fd, F_GETFD) == -1)
         return 3;

@@ -9,10 +9,8 @@ namespace {
 
 // Rows print as their name, so test names stay readable.
 template <typename Row>
-    requires requires(const Row &r) { r.name; }
-void PrintTo(const Row &row, std::ostream *os) {
-    *os << row.name;
-}
+requires requires(const Row &r) { r.name; }
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 using namespace zumo;
 using port::detail::applyLineSettings;
@@ -24,10 +22,10 @@ using port::detail::standardSpeed;
 
 // A terminal as a login shell would leave it: cooked, echoing, with flow
 // control, and with every bit the helpers must clear set.
-termios cookedTerminal() {
+termios cookedTerminal()
+{
     termios t{};
-    t.c_iflag = ICRNL | IXON | IXOFF | IXANY | IGNPAR | ISTRIP | IGNBRK | BRKINT | INLCR | IGNCR |
-                IMAXBEL | IUTF8;
+    t.c_iflag = ICRNL | IXON | IXOFF | IXANY | IGNPAR | ISTRIP | IGNBRK | BRKINT | INLCR | IGNCR | IMAXBEL | IUTF8;
     t.c_oflag = OPOST | ONLCR;
     t.c_cflag = CS5 | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL;
     t.c_lflag = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
@@ -36,7 +34,8 @@ termios cookedTerminal() {
     return t;
 }
 
-TEST(MakeRaw, TurnsACookedTerminalIntoATransferLine) {
+TEST(MakeRaw, TurnsACookedTerminalIntoATransferLine)
+{
     termios t = cookedTerminal();
     makeRaw(t);
     EXPECT_EQ(t.c_iflag & (INPCK | PARMRK), INPCK | PARMRK);
@@ -59,9 +58,10 @@ struct FramingCase {
     tcflag_t expected; // CSIZE | PARENB | PARODD | CMSPAR | CSTOPB bits
 };
 
-class Framing : public ::testing::TestWithParam<FramingCase> {};
+class Framing : public ::testing::TestWithParam<FramingCase> { };
 
-TEST_P(Framing, HelpersSetExactlyTheFramingBits) {
+TEST_P(Framing, HelpersSetExactlyTheFramingBits)
+{
     const FramingCase &c = GetParam();
     constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
     termios t = cookedTerminal();
@@ -85,17 +85,17 @@ TEST_P(Framing, HelpersSetExactlyTheFramingBits) {
     EXPECT_EQ(viaSettings.c_lflag & ICANON, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, Framing,
+INSTANTIATE_TEST_SUITE_P(Lines, Framing,
     ::testing::Values(FramingCase{"EightNoneOne", true, 0, false, CS8},
-                      FramingCase{"SevenNoneOne", false, 0, false, CS7},
-                      FramingCase{"EightOddOne", true, 1, false, CS8 | PARENB | PARODD},
-                      FramingCase{"SevenEvenOne", false, 2, false, CS7 | PARENB},
-                      FramingCase{"EightNoneTwo", true, 0, true, CS8 | CSTOPB},
-                      FramingCase{"SevenOddTwo", false, 1, true, CS7 | PARENB | PARODD | CSTOPB}),
+        FramingCase{"SevenNoneOne", false, 0, false, CS7},
+        FramingCase{"EightOddOne", true, 1, false, CS8 | PARENB | PARODD},
+        FramingCase{"SevenEvenOne", false, 2, false, CS7 | PARENB},
+        FramingCase{"EightNoneTwo", true, 0, true, CS8 | CSTOPB},
+        FramingCase{"SevenOddTwo", false, 1, true, CS7 | PARENB | PARODD | CSTOPB}),
     [](const ::testing::TestParamInfo<FramingCase> &row) { return std::string(row.param.name); });
 
-TEST(Parity, UnknownValueIsRefusedAndChangesNothing) {
+TEST(Parity, UnknownValueIsRefusedAndChangesNothing)
+{
     for (const int parity : std::initializer_list<int>{3, -1, 'n'}) {
         termios t = cookedTerminal();
         const tcflag_t before = t.c_cflag;
@@ -116,26 +116,22 @@ struct SpeedCase {
     std::optional<speed_t> expected;
 };
 
-class Speeds : public ::testing::TestWithParam<SpeedCase> {};
+class Speeds : public ::testing::TestWithParam<SpeedCase> { };
 
-TEST_P(Speeds, MapToTermiosConstantsOrAreDetectedAsOther) {
+TEST_P(Speeds, MapToTermiosConstantsOrAreDetectedAsOther)
+{
     EXPECT_EQ(standardSpeed(GetParam().baud), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, Speeds,
-    ::testing::Values(SpeedCase{"Baud50", 50, B50}, SpeedCase{"Baud300", 300, B300},
-                      SpeedCase{"Baud1200", 1200, B1200}, SpeedCase{"Baud9600", 9600, B9600},
-                      SpeedCase{"Baud19200", 19200, B19200}, SpeedCase{"Baud38400", 38400, B38400},
-                      SpeedCase{"Baud57600", 57600, B57600}, SpeedCase{"Baud115200", 115200, B115200},
-                      SpeedCase{"Baud230400", 230400, B230400}, SpeedCase{"Baud921600", 921600, B921600},
-                      SpeedCase{"Baud4000000", 4000000, B4000000},
-                      SpeedCase{"Other14400", 14400, std::nullopt},
-                      SpeedCase{"Other56000", 56000, std::nullopt},
-                      SpeedCase{"Other128000", 128000, std::nullopt},
-                      SpeedCase{"Other256000", 256000, std::nullopt},
-                      SpeedCase{"Other12345", 12345, std::nullopt},
-                      SpeedCase{"ZeroIsHangUpNotASpeed", 0, std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(Rates, Speeds,
+    ::testing::Values(SpeedCase{"Baud50", 50, B50}, SpeedCase{"Baud300", 300, B300}, SpeedCase{"Baud1200", 1200, B1200},
+        SpeedCase{"Baud9600", 9600, B9600}, SpeedCase{"Baud19200", 19200, B19200},
+        SpeedCase{"Baud38400", 38400, B38400}, SpeedCase{"Baud57600", 57600, B57600},
+        SpeedCase{"Baud115200", 115200, B115200}, SpeedCase{"Baud230400", 230400, B230400},
+        SpeedCase{"Baud921600", 921600, B921600}, SpeedCase{"Baud4000000", 4000000, B4000000},
+        SpeedCase{"Other14400", 14400, std::nullopt}, SpeedCase{"Other56000", 56000, std::nullopt},
+        SpeedCase{"Other128000", 128000, std::nullopt}, SpeedCase{"Other256000", 256000, std::nullopt},
+        SpeedCase{"Other12345", 12345, std::nullopt}, SpeedCase{"ZeroIsHangUpNotASpeed", 0, std::nullopt}),
     [](const ::testing::TestParamInfo<SpeedCase> &row) { return std::string(row.param.name); });
 
 } // namespace

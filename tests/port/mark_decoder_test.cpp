@@ -11,10 +11,8 @@ namespace {
 
 // Rows print as their name, so test names stay readable.
 template <typename Row>
-    requires requires(const Row &r) { r.name; }
-void PrintTo(const Row &row, std::ostream *os) {
-    *os << row.name;
-}
+requires requires(const Row &r) { r.name; }
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 using zumo::port::detail::MarkDecoder;
 using Bytes = std::vector<std::uint8_t>;
@@ -27,9 +25,10 @@ struct DecodeCase {
     bool endsInMark = false;
 };
 
-class Decoder : public ::testing::TestWithParam<DecodeCase> {};
+class Decoder : public ::testing::TestWithParam<DecodeCase> { };
 
-TEST_P(Decoder, TurnsMarksBackIntoBytes) {
+TEST_P(Decoder, TurnsMarksBackIntoBytes)
+{
     const DecodeCase &c = GetParam();
     ASSERT_EQ(c.reads.size(), c.afterEach.size());
     MarkDecoder decoder;
@@ -41,10 +40,8 @@ TEST_P(Decoder, TurnsMarksBackIntoBytes) {
     EXPECT_EQ(decoder.inMark(), c.endsInMark);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, Decoder,
-    ::testing::Values(
-        DecodeCase{"PlainBytes", {{0x00, 0x41, 0x7F, 0xFE}}, {{0x00, 0x41, 0x7F, 0xFE}}},
+INSTANTIATE_TEST_SUITE_P(Streams, Decoder,
+    ::testing::Values(DecodeCase{"PlainBytes", {{0x00, 0x41, 0x7F, 0xFE}}, {{0x00, 0x41, 0x7F, 0xFE}}},
         DecodeCase{"Empty", {{}}, {{}}},
         DecodeCase{"DoubledMarkIsDataFF", {{0x10, 0xFF, 0xFF, 0x11}}, {{0x10, 0xFF, 0x11}}},
         DecodeCase{"TwoDataFFInARow", {{0xFF, 0xFF, 0xFF, 0xFF}}, {{0xFF, 0xFF}}},
@@ -61,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"LoneMarkIsFlagged", {{0xFF, 0x41}}, {{0xFFFF, 0x41}}}),
     [](const ::testing::TestParamInfo<DecodeCase> &row) { return std::string(row.param.name); });
 
-TEST(Decoder, ResetDropsAHalfMark) {
+TEST(Decoder, ResetDropsAHalfMark)
+{
     MarkDecoder decoder;
     Values out;
     decoder.decode(Bytes{0x01, 0xFF, 0x00}, out);

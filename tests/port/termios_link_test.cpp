@@ -1,10 +1,10 @@
 // TermiosLink over pseudo-terminals made here: the test holds the master,
 // the link opens the slave through ZUMO_COM<n>.
 #include "low_latency.h"
-#include "speed_termios2.h"
-#include "termios_link.h"
 #include "result.h"
 #include "scoped_env.h"
+#include "speed_termios2.h"
+#include "termios_link.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -26,10 +26,8 @@ namespace {
 
 // Rows print as their name, so test names stay readable.
 template <typename Row>
-    requires requires(const Row &r) { r.name; }
-void PrintTo(const Row &row, std::ostream *os) {
-    *os << row.name;
-}
+requires requires(const Row &r) { r.name; }
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 
 using namespace zumo;
 using namespace std::chrono_literals;
@@ -42,7 +40,8 @@ constexpr auto kPatience = 5s;
 
 std::string comVariable(unsigned n) { return "ZUMO_COM" + std::to_string(n); }
 
-std::size_t openDescriptors() {
+std::size_t openDescriptors()
+{
     std::size_t n = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++n;
@@ -51,7 +50,8 @@ std::size_t openDescriptors() {
 
 class Pty {
 public:
-    Pty() {
+    Pty()
+    {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             throw std::runtime_error("no pseudo-terminal");
@@ -67,13 +67,15 @@ public:
 
     const std::string &slave() const { return m_slave; }
     int master() const { return m_master; }
-    void closeMaster() {
+    void closeMaster()
+    {
         if (m_master >= 0)
             ::close(m_master);
         m_master = -1;
     }
 
-    void send(const Bytes &bytes) {
+    void send(const Bytes &bytes)
+    {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
@@ -88,7 +90,8 @@ public:
 
     // Reads exactly `count` bytes from the master, or fewer when they do
     // not come within kPatience.
-    Bytes receive(std::size_t count) {
+    Bytes receive(std::size_t count)
+    {
         Bytes got;
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         std::uint8_t chunk[4096];
@@ -103,14 +106,16 @@ public:
     }
 
     // Bytes the slave side has queued for reading, seen from the kernel.
-    int slaveQueued(int slaveFd) const {
+    int slaveQueued(int slaveFd) const
+    {
         int n = 0;
         ::ioctl(slaveFd, FIONREAD, &n);
         return n;
     }
 
 private:
-    void waitFor(short events) {
+    void waitFor(short events)
+    {
         pollfd p{m_master, events, 0};
         ::poll(&p, 1, 100);
     }
@@ -125,14 +130,16 @@ protected:
     void SetUp() override { m_port.emplace(comVariable(kPort), pty.slave()); }
     void TearDown() override { m_port.reset(); }
 
-    core::TransferSettings settings(std::uint32_t baud = 9600) const {
+    core::TransferSettings settings(std::uint32_t baud = 9600) const
+    {
         core::TransferSettings s;
         s.portNumber = kPort;
         s.baudRate = baud;
         return s;
     }
 
-    std::unique_ptr<TermiosLink> open() {
+    std::unique_ptr<TermiosLink> open()
+    {
         std::unique_ptr<TermiosLink> link;
         EXPECT_EQ(port::openPort(settings(), link), core::Er_NOERROR);
         EXPECT_NE(link, nullptr);
@@ -140,7 +147,8 @@ protected:
     }
 
     // Waits (bounded) until the link reports at least `count` bytes.
-    static int waitForBytes(TermiosLink &link, int count) {
+    static int waitForBytes(TermiosLink &link, int count)
+    {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         int n = link.bytesWaiting();
         while (n < count && std::chrono::steady_clock::now() < deadline) {
@@ -150,7 +158,8 @@ protected:
         return n;
     }
 
-    static std::vector<int> readAll(TermiosLink &link, int count) {
+    static std::vector<int> readAll(TermiosLink &link, int count)
+    {
         std::vector<int> values;
         while (static_cast<int>(values.size()) < count && waitForBytes(link, 1) > 0)
             values.push_back(link.readByte());
@@ -170,26 +179,26 @@ struct PathCase {
     std::string expected;
 };
 
-class DevicePath : public ::testing::TestWithParam<PathCase> {};
+class DevicePath : public ::testing::TestWithParam<PathCase> { };
 
-TEST_P(DevicePath, ComesFromTheEnvironmentElseTtyS) {
+TEST_P(DevicePath, ComesFromTheEnvironmentElseTtyS)
+{
     const PathCase &c = GetParam();
     const std::string variable = comVariable(c.port);
     const ScopedEnv mapping(variable, c.variable ? std::optional<std::string>(c.variable) : std::nullopt);
     EXPECT_EQ(port::devicePathForPort(c.port), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, DevicePath,
+INSTANTIATE_TEST_SUITE_P(Ports, DevicePath,
     ::testing::Values(PathCase{"Mapped", 1, "/dev/ttyUSB0", "/dev/ttyUSB0"},
-                      PathCase{"MappedHighPort", 12, "/dev/pts/7", "/dev/pts/7"},
-                      PathCase{"FirstPortUnmapped", 1, nullptr, "/dev/ttyS0"},
-                      PathCase{"FourthPortUnmapped", 4, nullptr, "/dev/ttyS3"},
-                      PathCase{"EmptyVariableCountsAsUnset", 2, "", "/dev/ttyS1"},
-                      PathCase{"PortZeroNamesNoDevice", 0, nullptr, ""}),
+        PathCase{"MappedHighPort", 12, "/dev/pts/7", "/dev/pts/7"},
+        PathCase{"FirstPortUnmapped", 1, nullptr, "/dev/ttyS0"},
+        PathCase{"FourthPortUnmapped", 4, nullptr, "/dev/ttyS3"},
+        PathCase{"EmptyVariableCountsAsUnset", 2, "", "/dev/ttyS1"}, PathCase{"PortZeroNamesNoDevice", 0, nullptr, ""}),
     [](const ::testing::TestParamInfo<PathCase> &row) { return std::string(row.param.name); });
 
-TEST(DevicePathChanges, VariableIsReadAtEveryCall) {
+TEST(DevicePathChanges, VariableIsReadAtEveryCall)
+{
     {
         const ScopedEnv first("ZUMO_COM9", "/dev/first");
         EXPECT_EQ(port::devicePathForPort(9), "/dev/first");
@@ -202,7 +211,8 @@ TEST(DevicePathChanges, VariableIsReadAtEveryCall) {
 
 // --- opening -------------------------------------------------------------
 
-TEST_F(PtyLink, OpensRawWithTheRunsSpeed) {
+TEST_F(PtyLink, OpensRawWithTheRunsSpeed)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     termios t{};
@@ -214,7 +224,8 @@ TEST_F(PtyLink, OpensRawWithTheRunsSpeed) {
     EXPECT_EQ(::cfgetispeed(&t), static_cast<speed_t>(B9600));
 }
 
-TEST_F(PtyLink, SecondOpenWhileHeldIsRefusedAndLeavesNothingOpen) {
+TEST_F(PtyLink, SecondOpenWhileHeldIsRefusedAndLeavesNothingOpen)
+{
     auto first = open();
     ASSERT_NE(first, nullptr);
     const std::size_t before = openDescriptors();
@@ -232,14 +243,16 @@ TEST_F(PtyLink, SecondOpenWhileHeldIsRefusedAndLeavesNothingOpen) {
     EXPECT_EQ(pty.receive(2), block);
 }
 
-TEST_F(PtyLink, OpensAgainAfterClosing) {
+TEST_F(PtyLink, OpensAgainAfterClosing)
+{
     for (int round = 0; round < 3; ++round) {
         auto link = open();
         ASSERT_NE(link, nullptr) << "round " << round;
     }
 }
 
-TEST_F(PtyLink, ClosingClearsTheExclusiveFlag) {
+TEST_F(PtyLink, ClosingClearsTheExclusiveFlag)
+{
     // Root passes TIOCEXCL, so look at the flag itself: it must not stay
     // behind on the pty, whose tty lives on while the master is open.
     const int observer = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -256,7 +269,8 @@ TEST_F(PtyLink, ClosingClearsTheExclusiveFlag) {
     ::close(observer);
 }
 
-TEST(OpenPort, PortZeroIsRefused) {
+TEST(OpenPort, PortZeroIsRefused)
+{
     const ScopedEnv mapping("ZUMO_COM0", "/dev/null");
     core::TransferSettings s;
     s.portNumber = 0;
@@ -273,9 +287,10 @@ struct RefusedDeviceCase {
     int err; // what the failed step reported
 };
 
-class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> {};
+class RefusedDevice : public ::testing::TestWithParam<RefusedDeviceCase> { };
 
-TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
+TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen)
+{
     const ScopedEnv mapping("ZUMO_COM6", GetParam().path);
     core::TransferSettings s;
     s.portNumber = 6;
@@ -288,10 +303,9 @@ TEST_P(RefusedDevice, Gives75AndLeavesNothingOpen) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, RefusedDevice,
+INSTANTIATE_TEST_SUITE_P(Devices, RefusedDevice,
     ::testing::Values(RefusedDeviceCase{"Missing", "/nonexistent-dir/ttyNone", ENOENT},
-                      RefusedDeviceCase{"NotATerminal", "/dev/null", ENOTTY}),
+        RefusedDeviceCase{"NotATerminal", "/dev/null", ENOTTY}),
     [](const ::testing::TestParamInfo<RefusedDeviceCase> &row) { return std::string(row.param.name); });
 
 // --- speeds ----------------------------------------------------------------
@@ -301,9 +315,10 @@ struct PtySpeedCase {
     std::uint32_t baud;
 };
 
-class PtySpeed : public PtyLink, public ::testing::WithParamInterface<PtySpeedCase> {};
+class PtySpeed : public PtyLink, public ::testing::WithParamInterface<PtySpeedCase> { };
 
-TEST_P(PtySpeed, PtyTakesTheRate) {
+TEST_P(PtySpeed, PtyTakesTheRate)
+{
     // The pty driver keeps whatever rate it is given, BOTHER ones included.
     std::unique_ptr<TermiosLink> link;
     ASSERT_EQ(port::openPort(settings(GetParam().baud), link), core::Er_NOERROR);
@@ -311,11 +326,10 @@ TEST_P(PtySpeed, PtyTakesTheRate) {
     EXPECT_EQ(port::currentSpeed(link->fd()), GetParam().baud);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, PtySpeed,
+INSTANTIATE_TEST_SUITE_P(Rates, PtySpeed,
     ::testing::Values(PtySpeedCase{"Standard300", 300}, PtySpeedCase{"Standard115200", 115200},
-                      PtySpeedCase{"Other14400", 14400}, PtySpeedCase{"Other56000", 56000},
-                      PtySpeedCase{"Other128000", 128000}, PtySpeedCase{"Other256000", 256000}),
+        PtySpeedCase{"Other14400", 14400}, PtySpeedCase{"Other56000", 56000}, PtySpeedCase{"Other128000", 128000},
+        PtySpeedCase{"Other256000", 256000}),
     [](const ::testing::TestParamInfo<PtySpeedCase> &row) { return std::string(row.param.name); });
 
 struct RefusedSettingCase {
@@ -324,9 +338,10 @@ struct RefusedSettingCase {
     int parity;
 };
 
-class RefusedSetting : public PtyLink, public ::testing::WithParamInterface<RefusedSettingCase> {};
+class RefusedSetting : public PtyLink, public ::testing::WithParamInterface<RefusedSettingCase> { };
 
-TEST_P(RefusedSetting, Gives9AndClosesThePortAgain) {
+TEST_P(RefusedSetting, Gives9AndClosesThePortAgain)
+{
     core::TransferSettings s = settings(GetParam().baud);
     s.parity = GetParam().parity;
     const std::size_t before = openDescriptors();
@@ -338,14 +353,14 @@ TEST_P(RefusedSetting, Gives9AndClosesThePortAgain) {
     EXPECT_NE(open(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, RefusedSetting,
+INSTANTIATE_TEST_SUITE_P(Settings, RefusedSetting,
     ::testing::Values(RefusedSettingCase{"ZeroRate", 0, 0}, RefusedSettingCase{"UnknownParity", 9600, 7}),
     [](const ::testing::TestParamInfo<RefusedSettingCase> &row) { return std::string(row.param.name); });
 
 // --- reading -------------------------------------------------------------
 
-TEST_F(PtyLink, BytesFromTheFarEndArriveInOrder) {
+TEST_F(PtyLink, BytesFromTheFarEndArriveInOrder)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->bytesWaiting(), 0);
@@ -354,7 +369,8 @@ TEST_F(PtyLink, BytesFromTheFarEndArriveInOrder) {
     EXPECT_EQ(link->bytesWaiting(), 0);
 }
 
-TEST_F(PtyLink, EveryByteValueArrivesUnchangedIncludingFF) {
+TEST_F(PtyLink, EveryByteValueArrivesUnchangedIncludingFF)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     Bytes all(256);
@@ -365,7 +381,8 @@ TEST_F(PtyLink, EveryByteValueArrivesUnchangedIncludingFF) {
     EXPECT_EQ(got, std::vector<int>(all.begin(), all.end()));
 }
 
-TEST_F(PtyLink, ReadWithNothingWaitingIsNoGoodByte) {
+TEST_F(PtyLink, ReadWithNothingWaitingIsNoGoodByte)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     const int value = link->readByte();
@@ -373,7 +390,8 @@ TEST_F(PtyLink, ReadWithNothingWaitingIsNoGoodByte) {
     EXPECT_TRUE(core::isBadByte(value));
 }
 
-TEST_F(PtyLink, WaitReturnsWhenABytesArrives) {
+TEST_F(PtyLink, WaitReturnsWhenABytesArrives)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     std::thread farEnd([this] {
@@ -387,7 +405,8 @@ TEST_F(PtyLink, WaitReturnsWhenABytesArrives) {
     EXPECT_EQ(link->readByte(), 0x42);
 }
 
-TEST_F(PtyLink, WaitReturnsAtOnceWhileDecodedBytesAreBuffered) {
+TEST_F(PtyLink, WaitReturnsAtOnceWhileDecodedBytesAreBuffered)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     pty.send({1, 2});
@@ -399,7 +418,8 @@ TEST_F(PtyLink, WaitReturnsAtOnceWhileDecodedBytesAreBuffered) {
     EXPECT_EQ(link->readByte(), 2);
 }
 
-TEST_F(PtyLink, ShortWaitWithNothingComingReturns) {
+TEST_F(PtyLink, ShortWaitWithNothingComingReturns)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     link->waitReadable(20ms);
@@ -409,7 +429,8 @@ TEST_F(PtyLink, ShortWaitWithNothingComingReturns) {
 
 // --- writing -------------------------------------------------------------
 
-TEST_F(PtyLink, BlockArrivesAtTheFarEnd) {
+TEST_F(PtyLink, BlockArrivesAtTheFarEnd)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     Bytes all(256);
@@ -418,13 +439,15 @@ TEST_F(PtyLink, BlockArrivesAtTheFarEnd) {
     EXPECT_EQ(pty.receive(all.size()), all);
 }
 
-TEST_F(PtyLink, EmptyBlockWritesNothing) {
+TEST_F(PtyLink, EmptyBlockWritesNothing)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->writeBlock({}), 0);
 }
 
-TEST_F(PtyLink, BlockLargerThanTheDriverBufferIsWrittenWhole) {
+TEST_F(PtyLink, BlockLargerThanTheDriverBufferIsWrittenWhole)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     Bytes big(300000);
@@ -437,7 +460,8 @@ TEST_F(PtyLink, BlockLargerThanTheDriverBufferIsWrittenWhole) {
     EXPECT_EQ(got, big);
 }
 
-TEST_F(PtyLink, WriteDiscardsUnreadInputFirst) {
+TEST_F(PtyLink, WriteDiscardsUnreadInputFirst)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
 
@@ -462,7 +486,8 @@ TEST_F(PtyLink, WriteDiscardsUnreadInputFirst) {
     EXPECT_EQ(readAll(*link, 1), std::vector<int>{'f'});
 }
 
-TEST_F(PtyLink, DiscardInputDropsBufferedAndQueuedBytes) {
+TEST_F(PtyLink, DiscardInputDropsBufferedAndQueuedBytes)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     pty.send({1, 2, 3});
@@ -472,7 +497,8 @@ TEST_F(PtyLink, DiscardInputDropsBufferedAndQueuedBytes) {
     EXPECT_TRUE(core::isBadByte(link->readByte()));
 }
 
-TEST_F(PtyLink, OutputIsNotDiscardedOnAPty) {
+TEST_F(PtyLink, OutputIsNotDiscardedOnAPty)
+{
     // No modem status on a pty: the last bytes of a run must still reach
     // the far end, both after the explicit discard and after closing.
     const Bytes ack{0x06}, eot{0x04};
@@ -486,7 +512,8 @@ TEST_F(PtyLink, OutputIsNotDiscardedOnAPty) {
     EXPECT_EQ(pty.receive(2), (Bytes{0x06, 0x04}));
 }
 
-TEST_F(PtyLink, WriteFailsOnceTheFarEndIsGone) {
+TEST_F(PtyLink, WriteFailsOnceTheFarEndIsGone)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     pty.closeMaster();
@@ -503,9 +530,10 @@ struct GoneCase {
     void (*touch)(TermiosLink &link);
 };
 
-class PortGone : public PtyLink, public ::testing::WithParamInterface<GoneCase> {};
+class PortGone : public PtyLink, public ::testing::WithParamInterface<GoneCase> { };
 
-TEST_P(PortGone, IsReportedAtOnceAndStaysReported) {
+TEST_P(PortGone, IsReportedAtOnceAndStaysReported)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->portLost());
@@ -520,13 +548,16 @@ TEST_P(PortGone, IsReportedAtOnceAndStaysReported) {
     EXPECT_EQ(link->bytesWaiting(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FarEndClosed, PortGone,
+INSTANTIATE_TEST_SUITE_P(FarEndClosed, PortGone,
     ::testing::Values(GoneCase{"while_waiting", [](TermiosLink &l) { l.waitReadable(kPatience); }},
-                      GoneCase{"while_writing", [](TermiosLink &l) { l.writeBlock(Bytes{0x10, 0x06}); }}),
+        GoneCase{"while_writing",
+            [](TermiosLink &l) {
+                l.writeBlock(Bytes{0x10, 0x06});
+            }}),
     [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(PtyLink, QuietLineIsNoLostPort) {
+TEST_F(PtyLink, QuietLineIsNoLostPort)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     link->waitReadable(20ms);
@@ -535,7 +566,8 @@ TEST_F(PtyLink, QuietLineIsNoLostPort) {
     EXPECT_FALSE(link->portLost());
 }
 
-TEST_F(PtyLink, BytesBeforeTheHangUpAreReadFirst) {
+TEST_F(PtyLink, BytesBeforeTheHangUpAreReadFirst)
+{
     auto link = open();
     ASSERT_NE(link, nullptr);
     pty.send(Bytes{0x41, 0x42});
@@ -555,9 +587,10 @@ struct LatencyCase {
     int error;                     // what requestLowLatency reports
 };
 
-class LowLatency : public ::testing::TestWithParam<LatencyCase> {};
+class LowLatency : public ::testing::TestWithParam<LatencyCase> { };
 
-TEST_P(LowLatency, OnlyARealFailureIsAnError) {
+TEST_P(LowLatency, OnlyARealFailureIsAnError)
+{
     const LatencyCase &c = GetParam();
     Pty pty;
     const int fd = c.openFd(pty);
@@ -569,8 +602,7 @@ TEST_P(LowLatency, OnlyARealFailureIsAnError) {
         ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, LowLatency,
+INSTANTIATE_TEST_SUITE_P(Requests, LowLatency,
     ::testing::Values(
         // A pseudo-terminal has no serial settings: "not a tty" for the request.
         LatencyCase{"pty", [](const Pty &p) { return ::open(p.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); }, 0},
@@ -584,19 +616,19 @@ struct SerialErrorCase {
     bool unsupported;
 };
 
-class SerialError : public ::testing::TestWithParam<SerialErrorCase> {};
+class SerialError : public ::testing::TestWithParam<SerialErrorCase> { };
 
-TEST_P(SerialError, NotSupportedOrRefusedIsNoFailure) {
+TEST_P(SerialError, NotSupportedOrRefusedIsNoFailure)
+{
     EXPECT_EQ(port::unsupportedSerialRequest(GetParam().error), GetParam().unsupported);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, SerialError,
+INSTANTIATE_TEST_SUITE_P(Errors, SerialError,
     ::testing::Values(SerialErrorCase{"enotty", ENOTTY, true}, SerialErrorCase{"einval", EINVAL, true},
-                      SerialErrorCase{"no_ioctl_command", 515, true}, SerialErrorCase{"eperm", EPERM, true},
-                      SerialErrorCase{"eacces", EACCES, true}, SerialErrorCase{"eopnotsupp", EOPNOTSUPP, true},
-                      SerialErrorCase{"eio", EIO, false}, SerialErrorCase{"enodev", ENODEV, false},
-                      SerialErrorCase{"ebadf", EBADF, false}),
+        SerialErrorCase{"no_ioctl_command", 515, true}, SerialErrorCase{"eperm", EPERM, true},
+        SerialErrorCase{"eacces", EACCES, true}, SerialErrorCase{"eopnotsupp", EOPNOTSUPP, true},
+        SerialErrorCase{"eio", EIO, false}, SerialErrorCase{"enodev", ENODEV, false},
+        SerialErrorCase{"ebadf", EBADF, false}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -9,9 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <ostream>
 #include <poll.h>
 #include <pty.h>
-#include <ostream>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -29,7 +29,8 @@ core::TransferSettings withKind(unsigned kind)
 // Points standard error at `fd` for its lifetime.
 class StderrTo {
 public:
-    explicit StderrTo(int fd) : m_saved(::dup(STDERR_FILENO))
+    explicit StderrTo(int fd)
+        : m_saved(::dup(STDERR_FILENO))
     {
         std::fflush(stderr);
         ::dup2(fd, STDERR_FILENO);
@@ -51,7 +52,7 @@ class SigintAs {
 public:
     explicit SigintAs(void (*handler)(int))
     {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &m_saved);
@@ -61,28 +62,22 @@ public:
     SigintAs &operator=(const SigintAs &) = delete;
 
 private:
-    struct sigaction m_saved {};
+    struct sigaction m_saved { };
 };
 
 volatile std::sig_atomic_t g_callerSaw = 0;
-extern "C" void callerHandler(int)
-{
-    g_callerSaw = g_callerSaw + 1;
-}
+extern "C" void callerHandler(int) { g_callerSaw = g_callerSaw + 1; }
 
 void (*currentSigint())(int)
 {
-    struct sigaction now {};
+    struct sigaction now { };
     ::sigaction(SIGINT, nullptr, &now);
     return now.sa_handler;
 }
 
-TEST(HeadlessSetup, NoQApplicationInThisProcess)
-{
-    ASSERT_EQ(QCoreApplication::instance(), nullptr);
-}
+TEST(HeadlessSetup, NoQApplicationInThisProcess) { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
 
-class HeadlessSigint : public ::testing::TestWithParam<unsigned> {};
+class HeadlessSigint : public ::testing::TestWithParam<unsigned> { };
 
 TEST_P(HeadlessSigint, CtrlCAbortsAtPumpAndTheCallersHandlerComesBack)
 {
@@ -193,26 +188,23 @@ struct LineCase {
 
 const LineCase kLineCases[] = {
     {"counter", 1,
-     "\r00000 / 00000"
-     "\rDATA.TXT  00000 / 00000"
-     "\rDATA.TXT  00012 / 00100"
-     "\rDATA.TXT  00100 / 00100"
-     "\n"},
+        "\r00000 / 00000"
+        "\rDATA.TXT  00000 / 00000"
+        "\rDATA.TXT  00012 / 00100"
+        "\rDATA.TXT  00100 / 00100"
+        "\n"},
     {"bar", 2,
-     "\r[..........]   0.0%"
-     "\rDATA.TXT  [..........]   0.0%"
-     "\rDATA.TXT  [#.........]  12.0%"
-     "\rDATA.TXT  [##########] 100.0%"
-     "\n"},
+        "\r[..........]   0.0%"
+        "\rDATA.TXT  [..........]   0.0%"
+        "\rDATA.TXT  [#.........]  12.0%"
+        "\rDATA.TXT  [##########] 100.0%"
+        "\n"},
     {"none", 0, ""},
 };
 
-void PrintTo(const LineCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const LineCase &row, std::ostream *os) { *os << row.name; }
 
-class HeadlessLine : public ::testing::TestWithParam<LineCase> {};
+class HeadlessLine : public ::testing::TestWithParam<LineCase> { };
 
 std::string drain(int fd)
 {
@@ -247,8 +239,8 @@ TEST_P(HeadlessLine, RewritesOneLineOnATerminal)
     ::close(master);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HeadlessLine, ::testing::ValuesIn(kLineCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HeadlessLine, ::testing::ValuesIn(kLineCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(HeadlessLine, AShorterLineBlanksTheRest)
 {
@@ -268,10 +260,11 @@ TEST(HeadlessLine, AShorterLineBlanksTheRest)
         view->showFileName("A.B");
     }
     ::close(slave);
-    EXPECT_EQ(drain(master), "\r00000 / 00000"
-                             "\rLONGNAME.TXT  00000 / 00000"
-                             "\rA.B  00000 / 00000         "
-                             "\n");
+    EXPECT_EQ(drain(master),
+        "\r00000 / 00000"
+        "\rLONGNAME.TXT  00000 / 00000"
+        "\rA.B  00000 / 00000         "
+        "\n");
     ::close(master);
 }
 

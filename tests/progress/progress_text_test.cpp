@@ -25,18 +25,13 @@ const BarCase kBarCases[] = {
     {"three_of_three", {3, 3}, "00003 / 00003", "100.0%", 90, "[##########] 100.0%"},
     {"one_of_thousand", {1, 1000}, "00001 / 01000", "  0.1%", 0, "[..........]   0.1%"},
     {"most_of_largest", {65535, 65535}, "65535 / 65535", "100.0%", 90, "[##########] 100.0%"},
-    {"total_wider_than_five", {12, 123456}, "00012 / 123456", "  0.0%", 0,
-     "[..........]   0.0%"},
-    {"current_beyond_total", {20, 10}, "00020 / 00010", "200.0%", 90,
-     "[##########] 200.0%"},
+    {"total_wider_than_five", {12, 123456}, "00012 / 123456", "  0.0%", 0, "[..........]   0.0%"},
+    {"current_beyond_total", {20, 10}, "00020 / 00010", "200.0%", 90, "[##########] 200.0%"},
 };
 
-void PrintTo(const BarCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const BarCase &row, std::ostream *os) { *os << row.name; }
 
-class BarText : public ::testing::TestWithParam<BarCase> {};
+class BarText : public ::testing::TestWithParam<BarCase> { };
 
 TEST_P(BarText, CounterPercentAndFill)
 {
@@ -48,8 +43,8 @@ TEST_P(BarText, CounterPercentAndFill)
     EXPECT_EQ(headlessText(1, "", c.values), c.counter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BarText, ::testing::ValuesIn(kBarCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, BarText, ::testing::ValuesIn(kBarCases), [](const auto &row) { return std::string(row.param.name); });
 
 struct UpdateCase {
     const char *name;
@@ -67,12 +62,9 @@ const UpdateCase kUpdateCases[] = {
     {"huge_total_held_to_32_bits", {0, 0}, 1, 0x1'0000'0000L, {1, 0x7FFF'FFFF}},
 };
 
-void PrintTo(const UpdateCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const UpdateCase &row, std::ostream *os) { *os << row.name; }
 
-class Update : public ::testing::TestWithParam<UpdateCase> {};
+class Update : public ::testing::TestWithParam<UpdateCase> { };
 
 TEST_P(Update, KeepsWhatTheWindowDraws)
 {
@@ -80,8 +72,8 @@ TEST_P(Update, KeepsWhatTheWindowDraws)
     EXPECT_EQ(applyUpdate(c.kept, c.current, c.total), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Update, ::testing::ValuesIn(kUpdateCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, Update, ::testing::ValuesIn(kUpdateCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(FilledWidth, NeverOutsideTheBar)
 {
@@ -115,12 +107,9 @@ const DluCase kDluCases[] = {
     {"negative_rounds_away_from_zero", {7, 13}, -2, -4, -4, -7},
 };
 
-void PrintTo(const DluCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const DluCase &row, std::ostream *os) { *os << row.name; }
 
-class DialogUnits : public ::testing::TestWithParam<DluCase> {};
+class DialogUnits : public ::testing::TestWithParam<DluCase> { };
 
 TEST_P(DialogUnits, ScaleByTheFont)
 {
@@ -129,8 +118,8 @@ TEST_P(DialogUnits, ScaleByTheFont)
     EXPECT_EQ(dluToPixelsY(c.dluY, c.base), c.pixelsY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DialogUnits, ::testing::ValuesIn(kDluCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, DialogUnits, ::testing::ValuesIn(kDluCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(DialogBaseOf, AveragesTheLettersRounded)
 {

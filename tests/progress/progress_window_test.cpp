@@ -44,8 +44,7 @@ QList<QDialog *> progressWindows()
 
 class Window : public ::testing::Test {
 protected:
-    std::unique_ptr<core::ProgressView> create(const core::TransferSettings &s,
-                                         QWidget *owner = nullptr)
+    std::unique_ptr<core::ProgressView> create(const core::TransferSettings &s, QWidget *owner = nullptr)
     {
         auto view = createProgressView(s, m_abortCode, owner, m_result);
         EXPECT_EQ(m_result, 0);
@@ -58,7 +57,8 @@ protected:
         return windows.size() == 1 ? windows.front() : nullptr;
     }
 
-    template <typename T> static T *control(QDialog *dialog, const char *name)
+    template <typename T>
+    static T *control(QDialog *dialog, const char *name)
     {
         T *found = dialog->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -84,12 +84,9 @@ const CaptionCase kCaptionCases[] = {
     {"bar_receiving", 2, true, true, "Pr. na  PC       "},
 };
 
-void PrintTo(const CaptionCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const CaptionCase &row, std::ostream *os) { *os << row.name; }
 
-class Caption : public Window, public ::testing::WithParamInterface<CaptionCase> {};
+class Caption : public Window, public ::testing::WithParamInterface<CaptionCase> { };
 
 TEST_P(Caption, ShownAtOnceAndCaptionedForTheDirection)
 {
@@ -117,7 +114,7 @@ TEST_P(Caption, ShownAtOnceAndCaptionedForTheDirection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, Caption, ::testing::ValuesIn(kCaptionCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Window, CounterShowsTheKeptValues)
 {
@@ -139,7 +136,7 @@ TEST_F(Window, CounterShowsTheKeptValues)
     EXPECT_EQ(control<QLabel>(dialog, "fileName")->text(), "DATA.TXT");
 }
 
-class AbortButton : public Window, public ::testing::WithParamInterface<unsigned> {};
+class AbortButton : public Window, public ::testing::WithParamInterface<unsigned> { };
 
 TEST_P(AbortButton, ClickSetsNinetyAndTheWindowStays)
 {
@@ -196,9 +193,7 @@ TEST_P(AbortButton, ClosingTheWindowAborts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AbortButton, ::testing::Values(1u, 2u),
-                         [](const auto &row) {
-                             return std::string(row.param == 1 ? "counter" : "bar");
-                         });
+    [](const auto &row) { return std::string(row.param == 1 ? "counter" : "bar"); });
 
 TEST_F(Window, ApplicationQuitIsNotLostAndAbortsTheRun)
 {
@@ -238,8 +233,7 @@ TEST_F(Window, TemplatePlaceRelativeToTheOwner)
     const DialogBase base = detail::dialogBaseOf(detail::dialogFont());
     EXPECT_EQ(dialog->size(), QSize(dluToPixelsX(90, base), dluToPixelsY(44, base)));
     EXPECT_EQ(control<QPushButton>(dialog, "abort")->geometry(),
-              QRect(dluToPixelsX(22, base), dluToPixelsY(28, base), dluToPixelsX(45, base),
-                    dluToPixelsY(13, base)));
+        QRect(dluToPixelsX(22, base), dluToPixelsY(28, base), dluToPixelsX(45, base), dluToPixelsY(13, base)));
 }
 
 TEST_F(Window, OwnerGoneDuringTheRunIsNotTouched)
@@ -270,12 +264,9 @@ const PlaceCase kPlaceCases[] = {
     {"x_and_y", true, 640, true, 480},
 };
 
-void PrintTo(const PlaceCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const PlaceCase &row, std::ostream *os) { *os << row.name; }
 
-class Placement : public Window, public ::testing::WithParamInterface<PlaceCase> {};
+class Placement : public Window, public ::testing::WithParamInterface<PlaceCase> { };
 
 TEST_P(Placement, OptionsReplaceTheEdgesOnTheScreen)
 {
@@ -296,8 +287,8 @@ TEST_P(Placement, OptionsReplaceTheEdgesOnTheScreen)
     EXPECT_EQ(dialog->frameGeometry().top(), c.yGiven ? c.y : templ.y());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, Placement, ::testing::ValuesIn(kPlaceCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, Placement, ::testing::ValuesIn(kPlaceCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Window, KindZeroShowsNothingButPumps)
 {
@@ -325,9 +316,7 @@ TEST_F(Window, UnknownKindCannotBeCreated)
 TEST_F(Window, NoWindowFromAnotherThread)
 {
     std::unique_ptr<core::ProgressView> view;
-    std::thread other([&] {
-        view = createProgressView(withKind(1), m_abortCode, nullptr, m_result);
-    });
+    std::thread other([&] { view = createProgressView(withKind(1), m_abortCode, nullptr, m_result); });
     other.join();
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(m_result, 99);
@@ -347,17 +336,11 @@ const BarCase kBarCases[] = {
     {"three_of_three_is_full", 3, 3, 1, 1},
 };
 
-void PrintTo(const BarCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
+void PrintTo(const BarCase &row, std::ostream *os) { *os << row.name; }
 
-class BarPaint : public Window, public ::testing::WithParamInterface<BarCase> {};
+class BarPaint : public Window, public ::testing::WithParamInterface<BarCase> { };
 
-bool isColour(QRgb pixel, const QColor &colour)
-{
-    return QColor(pixel).rgb() == colour.rgb();
-}
+bool isColour(QRgb pixel, const QColor &colour) { return QColor(pixel).rgb() == colour.rgb(); }
 
 TEST_P(BarPaint, DoneDarkBlueRestWhite)
 {
@@ -394,8 +377,8 @@ TEST_P(BarPaint, DoneDarkBlueRestWhite)
     EXPECT_EQ(textOnDone, filled == w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BarPaint, ::testing::ValuesIn(kBarCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, BarPaint, ::testing::ValuesIn(kBarCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Window, BarKeepsItsValuesForEveryPaint)
 {
@@ -433,8 +416,8 @@ TEST_F(Window, BarPaintsOnlyWhenWhatIsDrawnChanges)
     };
     // At 10,000 records one record moves neither a pixel nor a tenth of a
     // percent; ten records move the tenth.
-    const Step steps[] = {{1, 10000, false}, {2, 10000, false}, {10, 10000, true},
-                          {11, 10000, false}, {10000, 10000, true}};
+    const Step steps[] = {
+        {1, 10000, false}, {2, 10000, false}, {10, 10000, true}, {11, 10000, false}, {10000, 10000, true}};
     auto view = create(withKind(2));
     QDialog *dialog = onlyWindow();
     ASSERT_NE(dialog, nullptr);
@@ -449,7 +432,8 @@ TEST_F(Window, BarPaintsOnlyWhenWhatIsDrawnChanges)
         view->updateProgress(s.current, s.total);
         view->pump();
         EXPECT_EQ(counter.paints > 0, s.paints);
-        EXPECT_EQ(bar->values(), (ProgressValues{static_cast<std::uint16_t>(s.current), static_cast<std::int32_t>(s.total)}));
+        EXPECT_EQ(
+            bar->values(), (ProgressValues{static_cast<std::uint16_t>(s.current), static_cast<std::int32_t>(s.total)}));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "machine_fixture.h"
 #include "block_text.h"
+#include "machine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ const LineCase kLineCases[] = {
     {"fixed_lone_lf_inside_record", "A\nC\r\n", 3, true, 1, {"A\nC"}, 0},
 };
 
-class TextRecords : public testing::TestWithParam<LineCase> {};
+class TextRecords : public testing::TestWithParam<LineCase> { };
 
 TEST_P(TextRecords, CountsAndCutsRecords)
 {
@@ -119,8 +119,8 @@ TEST(TextCount, CrLfSplitAcrossTheScanChunkStillFound)
     EXPECT_EQ(got.count, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextRecords, testing::ValuesIn(kLineCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextRecords, testing::ValuesIn(kLineCases), [](const auto &row) { return std::string(row.param.name); });
 
 TEST(FixedLengthCount, UsesFileSizeRoundedUp)
 {
@@ -191,7 +191,9 @@ TEST(Header, CarriesNameCountAndFieldDigits)
     EXPECT_EQ(text[1], SOH);
     EXPECT_EQ(text[2], 0x01);
     EXPECT_EQ(text[3], 0x02);
-    EXPECT_EQ(std::string(text.begin() + 4, text.begin() + n - 3), "DATA.TXT    00003" "03005010002");
+    EXPECT_EQ(std::string(text.begin() + 4, text.begin() + n - 3),
+        "DATA.TXT    00003"
+        "03005010002");
     EXPECT_EQ(crc16(std::span(text.data() + 2, static_cast<std::size_t>(n) - 2)), 0);
     EXPECT_EQ(send.serialNo, 0);
     EXPECT_STREQ(fx.result, "DATA.TXT");

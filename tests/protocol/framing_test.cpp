@@ -11,10 +11,7 @@ namespace {
 
 using namespace zumo::protocol;
 
-TEST(Crc16, CheckValueOfTheNineDigits)
-{
-    EXPECT_EQ(crc16(bytesOf("123456789")), 0xBB3D);
-}
+TEST(Crc16, CheckValueOfTheNineDigits) { EXPECT_EQ(crc16(bytesOf("123456789")), 0xBB3D); }
 
 TEST(Crc16, BlockFollowedByItsCheckBytesGivesZero)
 {
@@ -116,13 +113,14 @@ const ScanCase kScanCases[] = {
     {"ack_wrong_id_then_right", {DLE, ACK, 1, 3, DLE, ACK, 1, 2}, {Reply::Ack}},
     {"noise_before_dle", {'x', 0x00, ACK, DLE, ACK, 1, 2}, {Reply::Ack}},
     {"dle_unknown_code_resets", {DLE, 0x41, ACK, 1, 2, DLE, NAK, 1, 2}, {Reply::Nak}},
-    {"terminal_block_skipped", {DLE, STX, 1, 2, ACK, DLE, ACK, 'z', DLE, ETX, 0x33, 0x44, DLE, ACK, 1, 2}, {Reply::Ack}},
+    {"terminal_block_skipped", {DLE, STX, 1, 2, ACK, DLE, ACK, 'z', DLE, ETX, 0x33, 0x44, DLE, ACK, 1, 2},
+        {Reply::Ack}},
     {"terminal_header_skipped", {DLE, SOH, 1, 2, 'A', DLE, ETX, DLE, ACK, DLE, ACK, 1, 2}, {Reply::Ack}},
     {"enq_with_id_skipped", {DLE, ENQ, 1, 2, DLE, ACK, 1, 2}, {Reply::Ack}},
     {"enq_with_ack_like_id_skipped", {DLE, ENQ, DLE, ACK, DLE, EOT, 1, 2}, {Reply::Eot}},
 };
 
-class ReplyScan : public testing::TestWithParam<ScanCase> {};
+class ReplyScan : public testing::TestWithParam<ScanCase> { };
 
 TEST_P(ReplyScan, FindsTheRepliesWithMatchingId)
 {
@@ -150,8 +148,8 @@ TEST(ReplySequence, ReadsRepliesBackToBackWithoutAReset)
     EXPECT_EQ(got, (std::vector<Reply>{Reply::Wait, Reply::Nak, Reply::Ack}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplyScan, testing::ValuesIn(kScanCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyScan, testing::ValuesIn(kScanCases), [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

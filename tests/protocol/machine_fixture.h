@@ -3,12 +3,12 @@
 // progress view that records what it was shown, and a RunContext over them.
 #pragma once
 
-#include "memory_link.h"
-#include "recording_view.h"
-#include "wire_blocks.h"
 #include "crc16.h"
 #include "frame.h"
+#include "memory_link.h"
+#include "recording_view.h"
 #include "run_context.h"
+#include "wire_blocks.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,12 +33,16 @@ struct FakeClock {
 };
 
 struct MachineFixture {
-    MachineFixture() : timer(clock.source()) { timer.start(); }
+    MachineFixture()
+        : timer(clock.source())
+    {
+        timer.start();
+    }
 
     protocol::RunContext context()
     {
-        return protocol::RunContext{settings, link, timer, view, abortCode, result,
-                                    [this](const std::string &) { return freeSpace; }};
+        return protocol::RunContext{
+            settings, link, timer, view, abortCode, result, [this](const std::string &) { return freeSpace; }};
     }
 
     FakeClock clock;
@@ -54,9 +58,9 @@ struct MachineFixture {
 // What the PC wrote, one entry per write, decoded for assertions.
 struct Written {
     enum class Kind { Control, Header, Data, Other } kind;
-    std::uint8_t code = 0;            // control code
+    std::uint8_t code = 0; // control code
     protocol::TerminalId id{};
-    std::vector<std::uint8_t> body;   // unstuffed body of a block (after the id, before ETX)
+    std::vector<std::uint8_t> body; // unstuffed body of a block (after the id, before ETX)
     bool crcOk = false;
 };
 

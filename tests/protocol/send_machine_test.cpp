@@ -1,14 +1,14 @@
 #include "machine_fixture.h"
-#include "send_machine.h"
 #include "result.h"
+#include "send_machine.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,8 +26,9 @@ class SendMachine : public testing::Test, public MachineFixture {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("zumo-send-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+            ("zumo-send-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         settings.directory = dir.string() + "/";
         settings.name = "DATA";
@@ -40,10 +41,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void writeFile(const std::string &content)
-    {
-        std::ofstream(dir / "DATA.TXT", std::ios::binary) << content;
-    }
+    void writeFile(const std::string &content) { std::ofstream(dir / "DATA.TXT", std::ios::binary) << content; }
 
     int run()
     {
@@ -116,8 +114,8 @@ TEST_F(SendMachine, ZeroRecordFileSendsHeaderThenEot)
 // keeps between replies and what the test reads back afterwards.
 
 struct TerminalState {
-    int count = 0;                          // replies of interest so far
-    std::vector<std::string> stored = {};   // data blocks the terminal kept, in order
+    int count = 0;                                  // replies of interest so far
+    std::vector<std::string> stored = {};           // data blocks the terminal kept, in order
     std::atomic<std::uint8_t> *abortCode = nullptr; // the engine's abort request
 };
 
@@ -211,8 +209,8 @@ TEST_F(SendMachine, DamagedIdInTheCallsAnswerIsTakenFromTheTerminalsReplies)
 {
     struct Case {
         const char *name;
-        TerminalId answered;   // the ID in the call's ACK as the PC reads it
-        bool damagedFirstReply; // the first reply to the header reads as another ID
+        TerminalId answered;       // the ID in the call's ACK as the PC reads it
+        bool damagedFirstReply;    // the first reply to the header reads as another ID
         bool newIdEveryOtherReply; // replies to a header come under ever new IDs
         int result;
         int headers;
@@ -315,42 +313,68 @@ struct ScriptCase {
     std::optional<int> enqs = {};
     std::optional<int> eots = {};
     std::optional<std::size_t> writes = {};
-    bool endsWithEot = false;              // the PC's last write is its EOT
-    double minSeconds = 0;                 // time the run took at least
+    bool endsWithEot = false;                     // the PC's last write is its EOT
+    double minSeconds = 0;                        // time the run took at least
     std::optional<std::size_t> terminalIdAt = {}; // a write that must carry the terminal's ID
-    std::vector<std::string> stored = {};  // what the terminal kept
+    std::vector<std::string> stored = {};         // what the terminal kept
 };
 
 const ScriptCase kScriptCases[] = {
-    {.name = "ten_naks_for_the_header_give_54_after_ten_sends", .script = nakEveryHeader, .code = Er_SNDNAK,
-     .headers = 10, .endsWithEot = true},
-    {.name = "nine_naks_then_ack_goes_on", .script = nakNineDataBlocksThenAck, .code = Er_NOERROR,
-     .dataBlocks = 11},
-    {.name = "terminal_eot_gives_55_and_the_pc_still_sends_its_eot", .script = eotForTheFirstBlock,
-     .code = Er_EOT, .dataBlocks = 1, .endsWithEot = true},
+    {.name = "ten_naks_for_the_header_give_54_after_ten_sends",
+        .script = nakEveryHeader,
+        .code = Er_SNDNAK,
+        .headers = 10,
+        .endsWithEot = true},
+    {.name = "nine_naks_then_ack_goes_on", .script = nakNineDataBlocksThenAck, .code = Er_NOERROR, .dataBlocks = 11},
+    {.name = "terminal_eot_gives_55_and_the_pc_still_sends_its_eot",
+        .script = eotForTheFirstBlock,
+        .code = Er_EOT,
+        .dataBlocks = 1,
+        .endsWithEot = true},
     // The call, then one request to repeat; the block again: the answer to
     // an ENQ proves nothing.
-    {.name = "ack_with_another_id_is_ignored_and_the_reply_asked_again", .script = foreignAckForTheFirstBlock,
-     .code = Er_NOERROR, .dataBlocks = 3, .enqs = 2},
-    {.name = "block_lost_on_the_line_is_sent_again_after_the_enquiry", .script = loseTheSecondBlockOnce,
-     .code = Er_NOERROR, .enqs = 2, .stored = {"00001AAAAA", "00002BBBBB"}},
+    {.name = "ack_with_another_id_is_ignored_and_the_reply_asked_again",
+        .script = foreignAckForTheFirstBlock,
+        .code = Er_NOERROR,
+        .dataBlocks = 3,
+        .enqs = 2},
+    {.name = "block_lost_on_the_line_is_sent_again_after_the_enquiry",
+        .script = loseTheSecondBlockOnce,
+        .code = Er_NOERROR,
+        .enqs = 2,
+        .stored = {"00001AAAAA", "00002BBBBB"}},
     {.name = "terminal_answering_every_enquiry_with_ack_but_never_the_block_gives_54",
-     .script = ackEnquiriesButNeverABlock, .code = Er_SNDNAK, .dataBlocks = 10, .endsWithEot = true},
+        .script = ackEnquiriesButNeverABlock,
+        .code = Er_SNDNAK,
+        .dataBlocks = 10,
+        .endsWithEot = true},
     // ENQ, header, EOT: no ENQ while the terminal is busy.
     {.name = "wait_reply_then_silence_gives_52_after_sixty_seconds_without_enq",
-     .script = waitAfterTheHeaderThenSilence, .code = Er_SNDTIMEOUT, .writes = 3, .endsWithEot = true,
-     .minSeconds = 60.0},
-    {.name = "final_ack_with_another_id_repeats_eot_until_52", .script = foreignAckForEveryEot,
-     .code = Er_SNDTIMEOUT, .eots = 60},
-    {.name = "reply_cut_after_dle_is_asked_again_and_read_from_its_dle", .script = firstReplyCutAfterDle,
-     .code = Er_NOERROR, .terminalIdAt = 2},
-    {.name = "abort_while_waiting_sends_eot_and_gives_90", .script = abortWhileTheFirstBlockWaits,
-     .code = Er_ABORT, .dataBlocks = 1, .endsWithEot = true},
-    {.name = "block_from_the_terminal_while_waiting_is_skipped", .script = blockFromTheTerminalAfterTheHeader,
-     .code = Er_NOERROR, .dataBlocks = 2},
+        .script = waitAfterTheHeaderThenSilence,
+        .code = Er_SNDTIMEOUT,
+        .writes = 3,
+        .endsWithEot = true,
+        .minSeconds = 60.0},
+    {.name = "final_ack_with_another_id_repeats_eot_until_52",
+        .script = foreignAckForEveryEot,
+        .code = Er_SNDTIMEOUT,
+        .eots = 60},
+    {.name = "reply_cut_after_dle_is_asked_again_and_read_from_its_dle",
+        .script = firstReplyCutAfterDle,
+        .code = Er_NOERROR,
+        .terminalIdAt = 2},
+    {.name = "abort_while_waiting_sends_eot_and_gives_90",
+        .script = abortWhileTheFirstBlockWaits,
+        .code = Er_ABORT,
+        .dataBlocks = 1,
+        .endsWithEot = true},
+    {.name = "block_from_the_terminal_while_waiting_is_skipped",
+        .script = blockFromTheTerminalAfterTheHeader,
+        .code = Er_NOERROR,
+        .dataBlocks = 2},
 };
 
-class ScriptedTerminal : public SendMachine, public testing::WithParamInterface<ScriptCase> {};
+class ScriptedTerminal : public SendMachine, public testing::WithParamInterface<ScriptCase> { };
 
 TEST_P(ScriptedTerminal, EndsAsTheScriptDemands)
 {
@@ -395,7 +419,7 @@ TEST_P(ScriptedTerminal, EndsAsTheScriptDemands)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedTerminal, testing::ValuesIn(kScriptCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct SilenceCase {
     const char *name;
@@ -403,7 +427,7 @@ struct SilenceCase {
     int enqs;
 };
 
-class SilentTerminal : public SendMachine, public testing::WithParamInterface<SilenceCase> {};
+class SilentTerminal : public SendMachine, public testing::WithParamInterface<SilenceCase> { };
 
 TEST_P(SilentTerminal, CallsTwiceTheTimeOutThenGivesUpWith52)
 {
@@ -418,7 +442,7 @@ TEST_P(SilentTerminal, CallsTwiceTheTimeOutThenGivesUpWith52)
 
 const SilenceCase kSilenceCases[] = {{"timeout_1s", 1, 2}, {"timeout_5s", 5, 10}, {"default_30s", 30, 60}};
 INSTANTIATE_TEST_SUITE_P(Cases, SilentTerminal, testing::ValuesIn(kSilenceCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(SendMachine, TimeOutZeroCallsUntilAborted)
 {

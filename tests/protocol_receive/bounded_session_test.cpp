@@ -17,7 +17,10 @@ using protocol::ENQ;
 using protocol::EOT;
 using protocol::NAK;
 
-const Bytes kHeader = header("DATA.TXT    ", "00001" "01" "003");
+const Bytes kHeader = header("DATA.TXT    ",
+    "00001"
+    "01"
+    "003");
 const Bytes kRecord = dataBlock(1, bytesOf("one"));
 
 struct RepeatCase {
@@ -43,7 +46,7 @@ Bytes tenRepeatsCodes(int acceptedBlocks)
     return codes;
 }
 
-class RepeatLimitTest : public ReceiveTest, public ::testing::WithParamInterface<RepeatCase> {};
+class RepeatLimitTest : public ReceiveTest, public ::testing::WithParamInterface<RepeatCase> { };
 
 TEST_P(RepeatLimitTest, TenthRepeatEndsWith53AndNoFile)
 {
@@ -56,16 +59,19 @@ TEST_P(RepeatLimitTest, TenthRepeatEndsWith53AndNoFile)
     EXPECT_TRUE(listing().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receive, RepeatLimitTest,
+INSTANTIATE_TEST_SUITE_P(Receive, RepeatLimitTest,
     ::testing::Values(
-        RepeatCase{"HeaderBeforeTheFirstRecord", withRepeats({kHeader}, kHeader, 10, control(EOT)),
-                   tenRepeatsCodes(1)},
+        RepeatCase{"HeaderBeforeTheFirstRecord", withRepeats({kHeader}, kHeader, 10, control(EOT)), tenRepeatsCodes(1)},
         RepeatCase{"EnquiryAfterTheLastRecord", withRepeats({kHeader, kRecord}, control(ENQ), 10, control(EOT)),
-                   tenRepeatsCodes(2)},
+            tenRepeatsCodes(2)},
         RepeatCase{"RecordAgain",
-                   withRepeats({header("DATA.TXT    ", "00002" "01" "003"), kRecord}, kRecord, 10, control(EOT)),
-                   tenRepeatsCodes(2)}),
+            withRepeats({header("DATA.TXT    ",
+                             "00002"
+                             "01"
+                             "003"),
+                            kRecord},
+                kRecord, 10, control(EOT)),
+            tenRepeatsCodes(2)}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // Once the PC has sent EOT it answers nothing more and waits for the
@@ -104,7 +110,10 @@ TEST_F(ReceiveTest, AfterItsEotThePcWaitsOnlyTheTimeOut)
 TEST_F(ReceiveTest, WholeReceiveEndsWithinTheLimitOfItsHeader)
 {
     settings.baudRate = 9600;
-    const Bytes hdr = header("DATA.TXT    ", "00003" "01" "003");
+    const Bytes hdr = header("DATA.TXT    ",
+        "00003"
+        "01"
+        "003");
     std::vector<Bytes> blocks;
     for (unsigned n = 1; n <= 3; ++n) {
         Bytes damaged = dataBlock(n, bytesOf("abc"));
@@ -152,10 +161,10 @@ struct LimitCase {
 TEST(SessionLimit, FollowsTheRecordCountTheSpeedAndTheTries)
 {
     const LimitCase cases[] = {
-        {1, 10, 9600, 60000ms + 3 * (29ms + 500ms)},          // 28 bytes
+        {1, 10, 9600, 60000ms + 3 * (29ms + 500ms)},             // 28 bytes
         {1001, 262, 9600, 60000ms + 1001 * 3 * (554ms + 500ms)}, // 532 bytes
         {1001, 262, 115200, 60000ms + 1001 * 3 * (46ms + 500ms)},
-        {0, 10, 9600, 60000ms + 3 * (29ms + 500ms)},          // at least one block
+        {0, 10, 9600, 60000ms + 3 * (29ms + 500ms)}, // at least one block
     };
     for (const LimitCase &c : cases)
         EXPECT_EQ(protocol::sessionLimit(c.blocks, c.text, c.baud), c.limit)

@@ -10,10 +10,10 @@
 namespace zumo::test {
 namespace {
 
+using core::FileType;
 using protocol::BlockVerdict;
 using protocol::HeaderFault;
 using protocol::TerminalId;
-using core::FileType;
 
 constexpr TerminalId kOurId{0x12, 0x34};
 constexpr TerminalId kOtherId{0x55, 0x66};
@@ -42,7 +42,7 @@ struct ParseCase {
     TerminalId id;
     HeaderFault fault;
     bool nameRead;
-    std::string fileName;  // name and extension as read
+    std::string fileName; // name and extension as read
     FileType type;
     long records;
     std::vector<unsigned> fieldLengths;
@@ -50,53 +50,112 @@ struct ParseCase {
 };
 
 const ParseCase kParseCases[] = {
-    {"DataFile", "DATA.TXT    00003" "02" "005010", kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data,
-     3, {5, 10}, 15},
-    {"LowerCaseNameIsUpperCased", "data.txt    00001" "01" "003", kOurId, HeaderFault::None, true, "DATA.TXT",
-     FileType::Data, 1, {3}, 3},
-    {"NameWithoutExtension", "LIST        00000" "01" "001", kOurId, HeaderFault::None, true, "LIST",
-     FileType::Data, 0, {1}, 1},
+    {"DataFile",
+        "DATA.TXT    00003"
+        "02"
+        "005010",
+        kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data, 3, {5, 10}, 15},
+    {"LowerCaseNameIsUpperCased",
+        "data.txt    00001"
+        "01"
+        "003",
+        kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data, 1, {3}, 3},
+    {"NameWithoutExtension",
+        "LIST        00000"
+        "01"
+        "001",
+        kOurId, HeaderFault::None, true, "LIST", FileType::Data, 0, {1}, 1},
     {"ProgramPd3", "PROG.PD3    00002", kOurId, HeaderFault::None, true, "PROG.PD3", FileType::PD3, 2, {}, 128},
     {"ProgramFn3", "KEYS.FN3    00001", kOurId, HeaderFault::None, true, "KEYS.FN3", FileType::FN3, 1, {}, 130},
-    {"MostRecords", "DATA.TXT    32767" "01" "001", kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data,
-     32767, {1}, 1},
-    {"SixteenFields", "D           00001" "16" + repeated("014", 16), kOurId, HeaderFault::None, true, "D",
-     FileType::Data, 1, std::vector<unsigned>(16, 14), 16 * 14},
+    {"MostRecords",
+        "DATA.TXT    32767"
+        "01"
+        "001",
+        kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data, 32767, {1}, 1},
+    {"SixteenFields",
+        "D           00001"
+        "16" +
+            repeated("014", 16),
+        kOurId, HeaderFault::None, true, "D", FileType::Data, 1, std::vector<unsigned>(16, 14), 16 * 14},
     // Field lengths plus their count: 255 at most.
-    {"LongestRecord", "DATA.TXT    00001" "02" "252001", kOurId, HeaderFault::None, true, "DATA.TXT",
-     FileType::Data, 1, {252, 1}, 253},
+    {"LongestRecord",
+        "DATA.TXT    00001"
+        "02"
+        "252001",
+        kOurId, HeaderFault::None, true, "DATA.TXT", FileType::Data, 1, {252, 1}, 253},
     {"TooShortForTheCount", "DATA.TXT    0000", kOurId, HeaderFault::TooShort, false, "", FileType::Data, 0, {}, 0},
-    {"OtherTerminal", "DATA.TXT    00001" "01" "003", kOtherId, HeaderFault::OtherTerminal, false, "",
-     FileType::Data, 0, {}, 0},
-    {"NameStartsWithDash", "-ATA.TXT    00001" "01" "003", kOurId, HeaderFault::BadName, false, "", FileType::Data,
-     0, {}, 0},
-    {"BlankInsideTheName", "DA TA.TXT   00001" "01" "003", kOurId, HeaderFault::BadName, false, "",
-     FileType::Data, 0, {}, 0},
-    {"NameOfNineCharacters", "NINECHARS.T 00001" "01" "003", kOurId, HeaderFault::BadName, false, "",
-     FileType::Data, 0, {}, 0},
-    {"CountNotDigits", "DATA.TXT    0000A" "01" "003", kOurId, HeaderFault::BadRecordCount, true, "DATA.TXT",
-     FileType::Data, -1, {}, 0},
-    {"CountAbove32767", "DATA.TXT    32768" "01" "003", kOurId, HeaderFault::BadRecordCount, true, "DATA.TXT",
-     FileType::Data, -1, {}, 0},
-    {"ProgramWithFields", "PROG.PD3    00001" "01" "003", kOurId, HeaderFault::WrongLength, true, "PROG.PD3",
-     FileType::PD3, 1, {}, 0},
-    {"DataWithoutFields", "DATA.TXT    00001" "01", kOurId, HeaderFault::WrongLength, true, "DATA.TXT",
-     FileType::Data, 1, {}, 0},
-    {"FewerFieldsThanCounted", "DATA.TXT    00001" "02" "003", kOurId, HeaderFault::WrongLength, true,
-     "DATA.TXT", FileType::Data, 1, {}, 0},
-    {"NoFieldCounted", "DATA.TXT    00001" "00" "003", kOurId, HeaderFault::BadFieldCount, true, "DATA.TXT",
-     FileType::Data, 1, {}, 0},
-    {"SeventeenFields", "DATA.TXT    00001" "17" + repeated("001", 17), kOurId, HeaderFault::BadFieldCount,
-     true, "DATA.TXT", FileType::Data, 1, {}, 0},
-    {"FieldOfZero", "DATA.TXT    00001" "02" "003000", kOurId, HeaderFault::BadFieldLength, true, "DATA.TXT",
-     FileType::Data, 1, {}, 0},
-    {"FieldAbove254", "DATA.TXT    00001" "01" "255", kOurId, HeaderFault::BadFieldLength, true, "DATA.TXT",
-     FileType::Data, 1, {}, 0},
-    {"RecordAboveItsSpan", "DATA.TXT    00001" "02" "252002", kOurId, HeaderFault::RecordTooLong, true,
-     "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"OtherTerminal",
+        "DATA.TXT    00001"
+        "01"
+        "003",
+        kOtherId, HeaderFault::OtherTerminal, false, "", FileType::Data, 0, {}, 0},
+    {"NameStartsWithDash",
+        "-ATA.TXT    00001"
+        "01"
+        "003",
+        kOurId, HeaderFault::BadName, false, "", FileType::Data, 0, {}, 0},
+    {"BlankInsideTheName",
+        "DA TA.TXT   00001"
+        "01"
+        "003",
+        kOurId, HeaderFault::BadName, false, "", FileType::Data, 0, {}, 0},
+    {"NameOfNineCharacters",
+        "NINECHARS.T 00001"
+        "01"
+        "003",
+        kOurId, HeaderFault::BadName, false, "", FileType::Data, 0, {}, 0},
+    {"CountNotDigits",
+        "DATA.TXT    0000A"
+        "01"
+        "003",
+        kOurId, HeaderFault::BadRecordCount, true, "DATA.TXT", FileType::Data, -1, {}, 0},
+    {"CountAbove32767",
+        "DATA.TXT    32768"
+        "01"
+        "003",
+        kOurId, HeaderFault::BadRecordCount, true, "DATA.TXT", FileType::Data, -1, {}, 0},
+    {"ProgramWithFields",
+        "PROG.PD3    00001"
+        "01"
+        "003",
+        kOurId, HeaderFault::WrongLength, true, "PROG.PD3", FileType::PD3, 1, {}, 0},
+    {"DataWithoutFields",
+        "DATA.TXT    00001"
+        "01",
+        kOurId, HeaderFault::WrongLength, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"FewerFieldsThanCounted",
+        "DATA.TXT    00001"
+        "02"
+        "003",
+        kOurId, HeaderFault::WrongLength, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"NoFieldCounted",
+        "DATA.TXT    00001"
+        "00"
+        "003",
+        kOurId, HeaderFault::BadFieldCount, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"SeventeenFields",
+        "DATA.TXT    00001"
+        "17" +
+            repeated("001", 17),
+        kOurId, HeaderFault::BadFieldCount, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"FieldOfZero",
+        "DATA.TXT    00001"
+        "02"
+        "003000",
+        kOurId, HeaderFault::BadFieldLength, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"FieldAbove254",
+        "DATA.TXT    00001"
+        "01"
+        "255",
+        kOurId, HeaderFault::BadFieldLength, true, "DATA.TXT", FileType::Data, 1, {}, 0},
+    {"RecordAboveItsSpan",
+        "DATA.TXT    00001"
+        "02"
+        "252002",
+        kOurId, HeaderFault::RecordTooLong, true, "DATA.TXT", FileType::Data, 1, {}, 0},
 };
 
-class HeaderParseTest : public ::testing::TestWithParam<ParseCase> {};
+class HeaderParseTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(HeaderParseTest, FieldsOrTheFirstFault)
 {
@@ -114,14 +173,14 @@ TEST_P(HeaderParseTest, FieldsOrTheFirstFault)
     EXPECT_EQ(parsed.fields.records, c.records);
     if (c.fault != HeaderFault::None)
         return;
-    const std::vector<unsigned> lengths(parsed.fields.fieldLengths.begin(),
-                                        parsed.fields.fieldLengths.begin() + parsed.fields.fieldCount);
+    const std::vector<unsigned> lengths(
+        parsed.fields.fieldLengths.begin(), parsed.fields.fieldLengths.begin() + parsed.fields.fieldCount);
     EXPECT_EQ(lengths, c.fieldLengths);
     EXPECT_EQ(parsed.fields.recordLength, c.recordLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, HeaderParseTest, ::testing::ValuesIn(kParseCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST(HeaderFaultVerdict, RefuseIgnoreOrEndWith70)
 {

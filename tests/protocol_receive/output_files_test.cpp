@@ -5,8 +5,8 @@
 #include "terminal_script.h"
 
 #include <ctime>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,13 +31,13 @@ TEST(FieldDefinitionText, AllLinesInOrder)
     const std::time_t when = std::mktime(&local);
 
     EXPECT_EQ(protocol::fieldDefinitionText(fld, &when, 63),
-              "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n"
-              "*   field definitions of the received file\r\n"
-              "file\tDATA.TXT\r\n"
-              "date\t2024-02-09  7:05:32\r\n"
-              "size\t63\r\n"
-              "records\t3\r\n"
-              "fields\t5 10 2\r\n");
+        "* created by Orvanta for Windows95/NT DLL Version 1.02\r\n"
+        "*   field definitions of the received file\r\n"
+        "file\tDATA.TXT\r\n"
+        "date\t2024-02-09  7:05:32\r\n"
+        "size\t63\r\n"
+        "records\t3\r\n"
+        "fields\t5 10 2\r\n");
 }
 
 TEST(FieldDefinitionText, NoDateLineWithoutATime)
@@ -48,7 +48,7 @@ TEST(FieldDefinitionText, NoDateLineWithoutATime)
     EXPECT_NE(text.find("\r\nrecord\t0\r\nfield\t20\r\n"), std::string::npos);
 }
 
-class ReceivedFileTest : public ReceiveTest {};
+class ReceivedFileTest : public ReceiveTest { };
 
 TEST_F(ReceivedFileTest, DestroyedWithoutCommitLeavesNothing)
 {
@@ -76,7 +76,7 @@ struct PreparedCase {
     std::string fld;  // DATA.FLD afterwards
 };
 
-class PreparedFileTest : public ReceiveTest, public ::testing::WithParamInterface<PreparedCase> {};
+class PreparedFileTest : public ReceiveTest, public ::testing::WithParamInterface<PreparedCase> { };
 
 TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
 {
@@ -102,12 +102,11 @@ TEST_P(PreparedFileTest, OnlyInstallChangesWhatTheUserSees)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreparedFileTest,
+INSTANTIATE_TEST_SUITE_P(Cases, PreparedFileTest,
     ::testing::Values(PreparedCase{"Installed", false, true, "new\r\n", "* created by"},
-                      PreparedCase{"AppendInstalled", true, true, "old\r\nnew\r\n", "* created by"},
-                      PreparedCase{"Dropped", false, false, "old\r\n", "old definition"},
-                      PreparedCase{"AppendDropped", true, false, "old\r\n", "old definition"}),
+        PreparedCase{"AppendInstalled", true, true, "old\r\nnew\r\n", "* created by"},
+        PreparedCase{"Dropped", false, false, "old\r\n", "old definition"},
+        PreparedCase{"AppendDropped", true, false, "old\r\n", "old definition"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceivedFileTest, OpeningInAMissingDirectoryGives71)
@@ -173,7 +172,7 @@ struct GatherCase {
     std::size_t lines;
 };
 
-class GatheredRecords : public ReceiveTest, public ::testing::WithParamInterface<GatherCase> {};
+class GatheredRecords : public ReceiveTest, public ::testing::WithParamInterface<GatherCase> { };
 
 TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
 {
@@ -194,13 +193,11 @@ TEST_P(GatheredRecords, CommittedFileHoldsEveryLineInOrder)
 
 constexpr std::size_t kBuffer = ReceivedFile::kBufferSize;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, GatheredRecords,
+INSTANTIATE_TEST_SUITE_P(Sizes, GatheredRecords,
     ::testing::Values(GatherCase{"None", 32, 0}, GatherCase{"One", 32, 1},
-                      GatherCase{"JustFillsTheBuffer", 32, kBuffer / 32},
-                      GatherCase{"OneMoreThanTheBuffer", 32, kBuffer / 32 + 1},
-                      GatherCase{"SeveralBuffersUneven", 259, 3 * kBuffer / 259 + 7},
-                      GatherCase{"LineLongerThanTheBuffer", kBuffer + 10, 2}),
+        GatherCase{"JustFillsTheBuffer", 32, kBuffer / 32}, GatherCase{"OneMoreThanTheBuffer", 32, kBuffer / 32 + 1},
+        GatherCase{"SeveralBuffersUneven", 259, 3 * kBuffer / 259 + 7},
+        GatherCase{"LineLongerThanTheBuffer", kBuffer + 10, 2}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceivedFileTest, WriteOutPutsTheGatheredLinesIntoTheTemporary)
@@ -228,7 +225,7 @@ struct FaultCase {
     bool writeOutFirst = false; // write out after all but the last line
 };
 
-class GatheredWriteFault : public ReceiveTest, public ::testing::WithParamInterface<FaultCase> {};
+class GatheredWriteFault : public ReceiveTest, public ::testing::WithParamInterface<FaultCase> { };
 
 TEST_P(GatheredWriteFault, ReportedAndTargetKept)
 {
@@ -261,10 +258,10 @@ TEST_P(GatheredWriteFault, ReportedAndTargetKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GatheredWriteFault,
-                         ::testing::Values(FaultCase{"WithinTheBufferShowsAtCommit", 200, false},
-                                           FaultCase{"BeyondTheBufferShowsAtTheAppend", 3 * kBuffer / 32, true},
-                                           FaultCase{"AtAWriteOutShowsAtTheNextAppend", 200, true, true}),
-                         [](const auto &row) { return std::string(row.param.name); });
+    ::testing::Values(FaultCase{"WithinTheBufferShowsAtCommit", 200, false},
+        FaultCase{"BeyondTheBufferShowsAtTheAppend", 3 * kBuffer / 32, true},
+        FaultCase{"AtAWriteOutShowsAtTheNextAppend", 200, true, true}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // A failed step of prepare() removes every temporary and leaves the target
 // and its ".FLD" as they were. The steps are made to fail by a file size
@@ -272,12 +269,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, GatheredWriteFault,
 struct PrepareFaultCase {
     const char *name;
     bool append;
-    std::string oldFile;   // DATA.TXT before
-    std::size_t newBytes;  // of records, in lines of 32
+    std::string oldFile;  // DATA.TXT before
+    std::size_t newBytes; // of records, in lines of 32
     rlim_t limit;
 };
 
-class PrepareStepFault : public ReceiveTest, public ::testing::WithParamInterface<PrepareFaultCase> {};
+class PrepareStepFault : public ReceiveTest, public ::testing::WithParamInterface<PrepareFaultCase> { };
 
 TEST_P(PrepareStepFault, LeavesTheOldFilesAndNoTemporary)
 {
@@ -305,11 +302,10 @@ TEST_P(PrepareStepFault, LeavesTheOldFilesAndNoTemporary)
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, PrepareStepFault,
+INSTANTIATE_TEST_SUITE_P(Steps, PrepareStepFault,
     ::testing::Values(PrepareFaultCase{"Records", false, "old\r\n", 8192, 4096},
-                      PrepareFaultCase{"AppendMerge", true, std::string(3000, 'o'), 2048, 4096},
-                      PrepareFaultCase{"FieldDefinition", false, "old\r\n", 32, 64}),
+        PrepareFaultCase{"AppendMerge", true, std::string(3000, 'o'), 2048, 4096},
+        PrepareFaultCase{"FieldDefinition", false, "old\r\n", 32, 64}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // A failed rename of install() leaves the target as it was (or absent, as
@@ -317,12 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
 // replaced by a plain file: a directory holding a file.
 struct InstallFaultCase {
     const char *name;
-    bool oldTarget;       // DATA.TXT exists before the run
-    bool targetBlocked;   // DATA.TXT becomes a directory after open
+    bool oldTarget;     // DATA.TXT exists before the run
+    bool targetBlocked; // DATA.TXT becomes a directory after open
     bool definitionBlocked;
 };
 
-class InstallStepFault : public ReceiveTest, public ::testing::WithParamInterface<InstallFaultCase> {};
+class InstallStepFault : public ReceiveTest, public ::testing::WithParamInterface<InstallFaultCase> { };
 
 void makeBlockingDirectory(const fs::path &path)
 {
@@ -361,17 +357,16 @@ TEST_P(InstallStepFault, LeavesTheOldFilesAndNoTemporary)
         EXPECT_TRUE(fs::is_directory(dir / "DATA.FLD"));
     else
         EXPECT_EQ(readAll(dir / "DATA.FLD"), "old definition");
-    const std::vector<std::string> expected =
-        c.oldTarget || c.targetBlocked ? std::vector<std::string>{"DATA.FLD", "DATA.TXT"}
-                                       : std::vector<std::string>{"DATA.FLD"};
+    const std::vector<std::string> expected = c.oldTarget || c.targetBlocked
+        ? std::vector<std::string>{"DATA.FLD", "DATA.TXT"}
+        : std::vector<std::string>{"DATA.FLD"};
     EXPECT_EQ(listing(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, InstallStepFault,
+INSTANTIATE_TEST_SUITE_P(Steps, InstallStepFault,
     ::testing::Values(InstallFaultCase{"File", true, true, false},
-                      InstallFaultCase{"DefinitionOverAnOldFile", true, false, true},
-                      InstallFaultCase{"DefinitionOfANewFile", false, false, true}),
+        InstallFaultCase{"DefinitionOverAnOldFile", true, false, true},
+        InstallFaultCase{"DefinitionOfANewFile", false, false, true}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -31,14 +31,18 @@ TEST_F(ReceiveTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
     settings.separator[0] = ';';
     settings.separatorLength = 1;
     settings.separatorInUse = true;
-    script(header("DATA.TXT    ", "00003" "03" "005" "010" "002"),
-           {dataBlock(1, bytesOf("AAAAABBBBBBBBBBCC")), dataBlock(2, bytesOf("abcde0123456789xy")),
+    script(header("DATA.TXT    ",
+               "00003"
+               "03"
+               "005"
+               "010"
+               "002"),
+        {dataBlock(1, bytesOf("AAAAABBBBBBBBBBCC")), dataBlock(2, bytesOf("abcde0123456789xy")),
             dataBlock(3, bytesOf("12345          ZZ"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
-    EXPECT_EQ(readAll(dir / "DATA.TXT"),
-              "AAAAA;BBBBBBBBBB;CC\r\nabcde;0123456789;xy\r\n12345;          ;ZZ\r\n");
+    EXPECT_EQ(readAll(dir / "DATA.TXT"), "AAAAA;BBBBBBBBBB;CC\r\nabcde;0123456789;xy\r\n12345;          ;ZZ\r\n");
     const std::string fld = readAll(dir / "DATA.FLD");
     EXPECT_EQ(fld.rfind(kFld + "*   ", 0), 0U) << fld;
     EXPECT_NE(fld.find("\r\nfile\tDATA.TXT\r\n"), std::string::npos);
@@ -50,7 +54,11 @@ TEST_F(ReceiveTest, DataFileArrivesAsLinesWithSeparatorBetweenFields)
 
 TEST_F(ReceiveTest, OneFieldOneRecordWritesSingularLines)
 {
-    script(header("DATA.TXT    ", "00001" "01" "020"), {dataBlock(1, bytesOf("01234567890123456789"))});
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "020"),
+        {dataBlock(1, bytesOf("01234567890123456789"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "01234567890123456789\r\n");
@@ -60,7 +68,11 @@ TEST_F(ReceiveTest, OneFieldOneRecordWritesSingularLines)
 TEST_F(ReceiveTest, FileWordTakesTheTerminalsName)
 {
     setTarget("(file)", "");
-    script(header("stock.dat   ", "00001" "01" "003"), {dataBlock(1, bytesOf("abc"))});
+    script(header("stock.dat   ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("abc"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_STREQ(resultBuffer, "STOCK.DAT");
@@ -73,7 +85,11 @@ TEST_F(ReceiveTest, NameCheckIgnoresCaseButRefusesAnotherName)
 {
     settings.nameCheck = true;
     setTarget("data", ".txt");
-    script(header("DATA.TXT    ", "00000" "01" "003"), {});
+    script(header("DATA.TXT    ",
+               "00000"
+               "01"
+               "003"),
+        {});
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(listing(), (std::vector<std::string>{"DATA.FLD", "DATA.TXT"}));
 }
@@ -82,7 +98,11 @@ TEST_F(ReceiveTest, NameCheckOnAnotherNameGives77)
 {
     settings.nameCheck = true;
     setTarget("DATB", ".TXT");
-    script(header("DATA.TXT    ", "00001" "01" "003"), {});
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {});
 
     EXPECT_EQ(run(), core::Er_WRONGFILE);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, EOT, ACK}));
@@ -113,7 +133,11 @@ TEST_F(ReceiveTest, ProgramFileGetsNoFieldDefinition)
 TEST_F(ReceiveTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
 {
     setTarget("(file)", "");
-    script(header("LAYOUT.FLD  ", "00001" "01" "010"), {dataBlock(1, bytesOf("fields 5 5"))});
+    script(header("LAYOUT.FLD  ",
+               "00001"
+               "01"
+               "010"),
+        {dataBlock(1, bytesOf("fields 5 5"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "LAYOUT.FLD"), "fields 5 5\r\n");
@@ -122,8 +146,11 @@ TEST_F(ReceiveTest, ReceivedFieldDefinitionFileGetsNoneOfItsOwn)
 
 TEST_F(ReceiveTest, RepeatedBlockIsAcknowledgedAgainAndWrittenOnce)
 {
-    script(header("DATA.TXT    ", "00002" "01" "003"),
-           {dataBlock(1, bytesOf("one")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+    script(header("DATA.TXT    ",
+               "00002"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK, ACK, ACK}));
@@ -167,26 +194,41 @@ Exchange refusedTenTimes(std::vector<Bytes> lead, const Bytes &refused)
 
 Exchange badCheckThenResent()
 {
-    return wholeExchange(header("DATA.TXT    ", "00001" "01" "003"), {damagedBlock(1, "one"), dataBlock(1, bytesOf("one"))});
+    return wholeExchange(header("DATA.TXT    ",
+                             "00001"
+                             "01"
+                             "003"),
+        {damagedBlock(1, "one"), dataBlock(1, bytesOf("one"))});
 }
 
 Exchange serialNumberSkipped()
 {
-    return wholeExchange(header("DATA.TXT    ", "00002" "01" "003"),
-                         {dataBlock(2, bytesOf("two")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+    return wholeExchange(header("DATA.TXT    ",
+                             "00002"
+                             "01"
+                             "003"),
+        {dataBlock(2, bytesOf("two")), dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
 }
 
 Exchange blockDamagedTenTimes()
 {
-    return refusedTenTimes({header("DATA.TXT    ", "00001" "01" "003")}, damagedBlock(1, "one"));
+    return refusedTenTimes({header("DATA.TXT    ",
+                               "00001"
+                               "01"
+                               "003")},
+        damagedBlock(1, "one"));
 }
 
 Exchange enquiryWithOurIdTenTimes() { return refusedTenTimes({}, control(protocol::ENQ)); }
 
 Exchange secondBlockDamagedTenTimes()
 {
-    return refusedTenTimes({header("DATA.TXT    ", "00002" "01" "003"), dataBlock(1, bytesOf("one"))},
-                           damagedBlock(2, "two"));
+    return refusedTenTimes({header("DATA.TXT    ",
+                                "00002"
+                                "01"
+                                "003"),
+                               dataBlock(1, bytesOf("one"))},
+        damagedBlock(2, "two"));
 }
 
 Bytes codes(std::initializer_list<std::pair<std::uint8_t, int>> runs)
@@ -209,20 +251,35 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusalCases[] = {
-    {.name = "BadCheckIsRefusedAndTheResentBlockAccepted", .script = badCheckThenResent,
-     .result = core::Er_NOERROR, .replies = Bytes{ACK, ACK, NAK, ACK, ACK}, .file = "one\r\n"},
-    {.name = "SkippedSerialNumberIsRefused", .script = serialNumberSkipped, .result = core::Er_NOERROR,
-     .replies = Bytes{ACK, ACK, NAK, ACK, ACK, ACK}, .file = "one\r\ntwo\r\n"},
-    {.name = "TenthRefusalGives53AndLeavesNoFile", .script = blockDamagedTenTimes, .result = core::Er_RCVNAK,
-     .replies = codes({{ACK, 2}, {NAK, 10}, {ACK, 1}}), .listing = std::vector<std::string>{}},
-    {.name = "EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes", .script = enquiryWithOurIdTenTimes,
-     .result = core::Er_RCVNAK, .replies = codes({{ACK, 1}, {NAK, 10}, {ACK, 1}})},
-    {.name = "AppendModeLeavesTheOldFileOnFailure", .script = secondBlockDamagedTenTimes,
-     .result = core::Er_RCVNAK, .append = true, .oldFile = "old\r\n", .file = "old\r\n",
-     .listing = std::vector<std::string>{"DATA.TXT"}},
+    {.name = "BadCheckIsRefusedAndTheResentBlockAccepted",
+        .script = badCheckThenResent,
+        .result = core::Er_NOERROR,
+        .replies = Bytes{ACK, ACK, NAK, ACK, ACK},
+        .file = "one\r\n"},
+    {.name = "SkippedSerialNumberIsRefused",
+        .script = serialNumberSkipped,
+        .result = core::Er_NOERROR,
+        .replies = Bytes{ACK, ACK, NAK, ACK, ACK, ACK},
+        .file = "one\r\ntwo\r\n"},
+    {.name = "TenthRefusalGives53AndLeavesNoFile",
+        .script = blockDamagedTenTimes,
+        .result = core::Er_RCVNAK,
+        .replies = codes({{ACK, 2}, {NAK, 10}, {ACK, 1}}),
+        .listing = std::vector<std::string>{}},
+    {.name = "EnquiryWithOurIdWhileWaitingForHeaderIsRefusedTenTimes",
+        .script = enquiryWithOurIdTenTimes,
+        .result = core::Er_RCVNAK,
+        .replies = codes({{ACK, 1}, {NAK, 10}, {ACK, 1}})},
+    {.name = "AppendModeLeavesTheOldFileOnFailure",
+        .script = secondBlockDamagedTenTimes,
+        .result = core::Er_RCVNAK,
+        .append = true,
+        .oldFile = "old\r\n",
+        .file = "old\r\n",
+        .listing = std::vector<std::string>{"DATA.TXT"}},
 };
 
-class RefusalTest : public ReceiveTest, public ::testing::WithParamInterface<RefusalCase> {};
+class RefusalTest : public ReceiveTest, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(RefusalTest, RepliesAndWhatIsLeft)
 {
@@ -248,12 +305,20 @@ TEST_P(RefusalTest, RepliesAndWhatIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Receive, RefusalTest, ::testing::ValuesIn(kRefusalCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceiveTest, BlocksOfAnotherTerminalGetNoReply)
 {
-    script(concat({header("DATA.TXT    ", "00001" "01" "003", kOtherId), header("DATA.TXT    ", "00001" "01" "003")}),
-           {concat({dataBlock(1, bytesOf("xxx"), kOtherId), dataBlock(1, bytesOf("one"))})});
+    script(concat({header("DATA.TXT    ",
+                       "00001"
+                       "01"
+                       "003",
+                       kOtherId),
+               header("DATA.TXT    ",
+                   "00001"
+                   "01"
+                   "003")}),
+        {concat({dataBlock(1, bytesOf("xxx"), kOtherId), dataBlock(1, bytesOf("one"))})});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, ACK}));
@@ -263,15 +328,26 @@ TEST_F(ReceiveTest, BlocksOfAnotherTerminalGetNoReply)
 TEST_F(ReceiveTest, DoubledDleStoresOneByte)
 {
     const Bytes record{'a', 0x10, 'b'};
-    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, record)});
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, record)});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
-    EXPECT_EQ(readAll(dir / "DATA.TXT"), std::string("a\x10" "b\r\n"));
+    EXPECT_EQ(readAll(dir / "DATA.TXT"),
+        std::string("a\x10"
+                    "b\r\n"));
 }
 
 TEST_F(ReceiveTest, HeaderOfNoRecordsFinishesAnEmptyFile)
 {
-    script(header("DATA.TXT    ", "00000" "02" "004" "006"), {});
+    script(header("DATA.TXT    ",
+               "00000"
+               "02"
+               "004"
+               "006"),
+        {});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK}));
@@ -289,7 +365,11 @@ TEST_F(ReceiveTest, SilentTerminalGives51)
 
 TEST_F(ReceiveTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
 {
-    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one"))}, false);
 
     EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(replyCodes(), (Bytes{ACK, ACK, ACK, EOT}));
@@ -300,7 +380,11 @@ TEST_F(ReceiveTest, SilenceAfterTheLastRecordGives51AndLeavesNoFile)
 // stays quiet the gathered ones are written to the temporary.
 TEST_F(ReceiveTest, QuietLineWritesTheGatheredRecordsOut)
 {
-    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+    script(header("DATA.TXT    ",
+               "00002"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one"))}, false);
     std::uintmax_t largestTemporary = 0;
     view.onPump = [&](unsigned) {
         for (const auto &name : listing())
@@ -318,7 +402,11 @@ TEST_F(ReceiveTest, FailedReceiveLeavesAnExistingFileAsItWas)
 {
     writeAll(dir / "DATA.TXT", "old contents\r\n");
     writeAll(dir / "DATA.FLD", "old definitions\r\n");
-    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("one"))}, false);
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one"))}, false);
 
     EXPECT_EQ(run(), core::Er_RCVTIMEOUT);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old contents\r\n");
@@ -329,7 +417,11 @@ TEST_F(ReceiveTest, FailedReceiveLeavesAnExistingFileAsItWas)
 TEST_F(ReceiveTest, SuccessfulReceiveReplacesAnExistingFileFoundInAnotherCase)
 {
     writeAll(dir / "data.txt", "old contents\r\n");
-    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("new"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "data.txt"), "new\r\n");
@@ -340,7 +432,11 @@ TEST_F(ReceiveTest, AppendModeAddsTheRecordsOnSuccess)
 {
     settings.append = true;
     writeAll(dir / "DATA.TXT", "old\r\n");
-    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
+    script(header("DATA.TXT    ",
+               "00002"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two"))});
 
     EXPECT_EQ(run(), core::Er_NOERROR);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\none\r\ntwo\r\n");
@@ -351,7 +447,11 @@ TEST_F(ReceiveTest, AppendModeAddsTheRecordsOnSuccess)
 
 TEST_F(ReceiveTest, AbortEndsWithEotAnd90)
 {
-    script(header("DATA.TXT    ", "00002" "01" "003"), {dataBlock(1, bytesOf("one")), {}});
+    script(header("DATA.TXT    ",
+               "00002"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one")), {}});
     view.onPump = [this](unsigned) {
         if (link.writes().size() == 3)
             abortCode = core::Er_ABORT;
@@ -381,7 +481,11 @@ TEST_F(ReceiveTest, NoTimeLimitForTheFirstContactWhenTimeoutIsZero)
 {
     settings.timeoutSeconds = 0;
     timer.start(); // the run's timer counts as expired before the machine starts
-    script(header("DATA.TXT    ", "00000" "01" "003"), {});
+    script(header("DATA.TXT    ",
+               "00000"
+               "01"
+               "003"),
+        {});
     const Bytes enquiry = first;
     first.clear();
     view.onPump = [this, enquiry](unsigned pumps) {
@@ -398,7 +502,11 @@ TEST_F(ReceiveTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
 {
     writeAll(dir / "DATA.TXT", "old\r\n");
     fs::create_directory(dir / "DATA.FLD"); // cannot be replaced by a file
-    script(header("DATA.TXT    ", "00001" "01" "003"), {dataBlock(1, bytesOf("new"))});
+    script(header("DATA.TXT    ",
+               "00001"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("new"))});
 
     EXPECT_EQ(run(), core::Er_PATH);
     EXPECT_EQ(readAll(dir / "DATA.TXT"), "old\r\n");
@@ -411,8 +519,11 @@ TEST_F(ReceiveTest, FieldDefinitionFailureGives71AndKeepsTheOldFile)
 TEST_F(ReceiveTest, WriteFaultOfGatheredRecordsIsRefusedAtTheLastRecord)
 {
     writeAll(dir / "DATA.TXT", "old\r\n");
-    script(header("DATA.TXT    ", "00003" "01" "003"),
-           {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two")), dataBlock(3, bytesOf("six"))});
+    script(header("DATA.TXT    ",
+               "00003"
+               "01"
+               "003"),
+        {dataBlock(1, bytesOf("one")), dataBlock(2, bytesOf("two")), dataBlock(3, bytesOf("six"))});
     int result = -1;
     {
         const FileSizeLimit limit(0);
@@ -438,7 +549,7 @@ struct SpaceCase {
     int result;
 };
 
-class FreeSpaceTest : public ReceiveTest, public ::testing::WithParamInterface<SpaceCase> {};
+class FreeSpaceTest : public ReceiveTest, public ::testing::WithParamInterface<SpaceCase> { };
 
 TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
 {
@@ -451,7 +562,11 @@ TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
     };
     // 1000 records of 100: 102000 bytes, twice that when appending.
     first = control(protocol::ENQ);
-    replies = {header("DATA.TXT    ", "01000" "01" "100"), c.headerReply == EOT ? control(EOT) : Bytes{}};
+    replies = {header("DATA.TXT    ",
+                   "01000"
+                   "01"
+                   "100"),
+        c.headerReply == EOT ? control(EOT) : Bytes{}};
 
     EXPECT_EQ(run(), c.result);
     EXPECT_EQ(replyCodes().at(1), c.headerReply);
@@ -459,12 +574,11 @@ TEST_P(FreeSpaceTest, AnnouncedRecordsMustFit)
     EXPECT_TRUE(listing().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receive, FreeSpaceTest,
+INSTANTIATE_TEST_SUITE_P(Receive, FreeSpaceTest,
     ::testing::Values(SpaceCase{"OneByteShort", false, 101999, EOT, core::Er_DISKFULL},
-                      SpaceCase{"JustEnough", false, 102000, ACK, core::Er_RCVTIMEOUT},
-                      SpaceCase{"AppendNeedsTwice", true, 203999, EOT, core::Er_DISKFULL},
-                      SpaceCase{"AppendJustEnough", true, 204000, ACK, core::Er_RCVTIMEOUT}),
+        SpaceCase{"JustEnough", false, 102000, ACK, core::Er_RCVTIMEOUT},
+        SpaceCase{"AppendNeedsTwice", true, 203999, EOT, core::Er_DISKFULL},
+        SpaceCase{"AppendJustEnough", true, 204000, ACK, core::Er_RCVTIMEOUT}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // -- header variants ---------------------------------------------------------------
@@ -480,7 +594,7 @@ struct LostReplyCase {
     std::string file;
 };
 
-class LostReplyTest : public ReceiveTest, public ::testing::WithParamInterface<LostReplyCase> {};
+class LostReplyTest : public ReceiveTest, public ::testing::WithParamInterface<LostReplyCase> { };
 
 TEST_P(LostReplyTest, TerminalAsksAgain)
 {
@@ -493,7 +607,10 @@ TEST_P(LostReplyTest, TerminalAsksAgain)
     EXPECT_EQ(readAll(dir / "DATA.TXT"), c.file);
 }
 
-const Bytes kOneRecordHeader = header("DATA.TXT    ", "00001" "01" "003");
+const Bytes kOneRecordHeader = header("DATA.TXT    ",
+    "00001"
+    "01"
+    "003");
 const Bytes kRecord = dataBlock(1, bytesOf("one"));
 
 std::vector<Bytes> tenRefusalsThenEnquiry()
@@ -506,32 +623,41 @@ std::vector<Bytes> tenRefusalsThenEnquiry()
     return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receive, LostReplyTest,
+INSTANTIATE_TEST_SUITE_P(Receive, LostReplyTest,
     ::testing::Values(
         // The ACK of the last record lost: the terminal's enquiry gets it again.
         LostReplyCase{"LastRecordAckLost", {kOneRecordHeader, kRecord, control(protocol::ENQ), control(EOT)}, 0,
-                      {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
+            {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
         LostReplyCase{"EmptyFileHeaderAckLost",
-                      {header("DATA.TXT    ", "00000" "01" "003"), control(protocol::ENQ), control(EOT)}, 0,
-                      {ACK, ACK, ACK, ACK}, ""},
+            {header("DATA.TXT    ",
+                 "00000"
+                 "01"
+                 "003"),
+                control(protocol::ENQ), control(EOT)},
+            0, {ACK, ACK, ACK, ACK}, ""},
         // The header's ACK lost: refused as "no block", the header comes again
         // and is acknowledged again; the record is written once.
         LostReplyCase{"HeaderAckLostThenEnquiry",
-                      {kOneRecordHeader, control(protocol::ENQ), kOneRecordHeader, kRecord, control(EOT)}, 0,
-                      {ACK, ACK, NAK, ACK, ACK, ACK}, "one\r\n"},
+            {kOneRecordHeader, control(protocol::ENQ), kOneRecordHeader, kRecord, control(EOT)}, 0,
+            {ACK, ACK, NAK, ACK, ACK, ACK}, "one\r\n"},
         LostReplyCase{"HeaderSentAgainAtOnce", {kOneRecordHeader, kOneRecordHeader, kRecord, control(EOT)}, 0,
-                      {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
+            {ACK, ACK, ACK, ACK, ACK}, "one\r\n"},
         // Not a repeat: another header in the data phase stays unanswered,
         // and so does an enquiry for another terminal after the last record.
         LostReplyCase{"OtherHeaderInDataPhaseIgnored",
-                      {kOneRecordHeader, concat({header("OTHER.TXT   ", "00001" "01" "003"), kRecord}), control(EOT)},
-                      0, {ACK, ACK, ACK, ACK}, "one\r\n"},
+            {kOneRecordHeader,
+                concat({header("OTHER.TXT   ",
+                            "00001"
+                            "01"
+                            "003"),
+                    kRecord}),
+                control(EOT)},
+            0, {ACK, ACK, ACK, ACK}, "one\r\n"},
         LostReplyCase{"EnquiryForAnotherTerminalAtTheEndIgnored",
-                      {kOneRecordHeader, kRecord, concat({control(protocol::ENQ, kOtherId), control(EOT)})}, 0,
-                      {ACK, ACK, ACK, ACK}, "one\r\n"},
+            {kOneRecordHeader, kRecord, concat({control(protocol::ENQ, kOtherId), control(EOT)})}, 0,
+            {ACK, ACK, ACK, ACK}, "one\r\n"},
         LostReplyCase{"EnquiryAfterTheTenthRefusalNotAcknowledged", tenRefusalsThenEnquiry(), core::Er_RCVNAK,
-                      {ACK, ACK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, ACK}, ""}),
+            {ACK, ACK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, NAK, ACK}, ""}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct HeaderCase {
@@ -542,7 +668,7 @@ struct HeaderCase {
     int result;
 };
 
-class HeaderTest : public ReceiveTest, public ::testing::WithParamInterface<HeaderCase> {};
+class HeaderTest : public ReceiveTest, public ::testing::WithParamInterface<HeaderCase> { };
 
 TEST_P(HeaderTest, ReplyAndResult)
 {
@@ -560,28 +686,106 @@ TEST_P(HeaderTest, ReplyAndResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receive, HeaderTest,
-    ::testing::Values(
-        HeaderCase{"TrailingBlanks", "DATA.TXT    ", "00000" "01" "005", ACK, 0},
-        HeaderCase{"LowerCaseName", "data.txt    ", "00000" "01" "005", ACK, 0},
-        HeaderCase{"NoExtension", "DATA        ", "00000" "01" "005", ACK, 0},
-        HeaderCase{"XAmongBlanks", "DATA.TXT  X ", "00000" "01" "005", EOT, 70},
-        HeaderCase{"LeadingHyphen", "-ATA.TXT    ", "00000" "01" "005", EOT, 70},
-        HeaderCase{"LeadingBlank", " DATA.TXT   ", "00000" "01" "005", EOT, 70},
-        HeaderCase{"NameOfNine", "DATABASE1.TX", "00000" "01" "005", EOT, 70},
-        HeaderCase{"ForbiddenCharacter", "DA*A.TXT    ", "00000" "01" "005", EOT, 70},
-        HeaderCase{"RecordCountNotDigits", "DATA.TXT    ", "00A00" "01" "005", EOT, 70},
-        HeaderCase{"RecordCountTooBig", "DATA.TXT    ", "32768" "01" "005", EOT, 70},
-        HeaderCase{"NoFields", "DATA.TXT    ", "00000" "00" "005", EOT, 70},
-        HeaderCase{"SeventeenFields", "DATA.TXT    ", "00000" "17" "005", EOT, 70},
-        HeaderCase{"FieldLengthZero", "DATA.TXT    ", "00000" "02" "005" "000", EOT, 70},
-        HeaderCase{"FieldLength255", "DATA.TXT    ", "00000" "01" "255", EOT, 70},
-        HeaderCase{"FieldSumTooBig", "DATA.TXT    ", "00000" "02" "200" "054", EOT, 70},
-        HeaderCase{"FieldSumFits", "DATA.TXT    ", "00000" "02" "200" "053", ACK, 0},
-        HeaderCase{"FieldLengthMissing", "DATA.TXT    ", "00000" "02" "005", NAK, 51},
-        HeaderCase{"ExtraFieldLength", "DATA.TXT    ", "00000" "01" "005" "005", NAK, 51},
-        HeaderCase{"ProgramFileWithFields", "PROG.PD3    ", "00000" "01" "005", NAK, 51},
+INSTANTIATE_TEST_SUITE_P(Receive, HeaderTest,
+    ::testing::Values(HeaderCase{"TrailingBlanks", "DATA.TXT    ",
+                          "00000"
+                          "01"
+                          "005",
+                          ACK, 0},
+        HeaderCase{"LowerCaseName", "data.txt    ",
+            "00000"
+            "01"
+            "005",
+            ACK, 0},
+        HeaderCase{"NoExtension", "DATA        ",
+            "00000"
+            "01"
+            "005",
+            ACK, 0},
+        HeaderCase{"XAmongBlanks", "DATA.TXT  X ",
+            "00000"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"LeadingHyphen", "-ATA.TXT    ",
+            "00000"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"LeadingBlank", " DATA.TXT   ",
+            "00000"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"NameOfNine", "DATABASE1.TX",
+            "00000"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"ForbiddenCharacter", "DA*A.TXT    ",
+            "00000"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"RecordCountNotDigits", "DATA.TXT    ",
+            "00A00"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"RecordCountTooBig", "DATA.TXT    ",
+            "32768"
+            "01"
+            "005",
+            EOT, 70},
+        HeaderCase{"NoFields", "DATA.TXT    ",
+            "00000"
+            "00"
+            "005",
+            EOT, 70},
+        HeaderCase{"SeventeenFields", "DATA.TXT    ",
+            "00000"
+            "17"
+            "005",
+            EOT, 70},
+        HeaderCase{"FieldLengthZero", "DATA.TXT    ",
+            "00000"
+            "02"
+            "005"
+            "000",
+            EOT, 70},
+        HeaderCase{"FieldLength255", "DATA.TXT    ",
+            "00000"
+            "01"
+            "255",
+            EOT, 70},
+        HeaderCase{"FieldSumTooBig", "DATA.TXT    ",
+            "00000"
+            "02"
+            "200"
+            "054",
+            EOT, 70},
+        HeaderCase{"FieldSumFits", "DATA.TXT    ",
+            "00000"
+            "02"
+            "200"
+            "053",
+            ACK, 0},
+        HeaderCase{"FieldLengthMissing", "DATA.TXT    ",
+            "00000"
+            "02"
+            "005",
+            NAK, 51},
+        HeaderCase{"ExtraFieldLength", "DATA.TXT    ",
+            "00000"
+            "01"
+            "005"
+            "005",
+            NAK, 51},
+        HeaderCase{"ProgramFileWithFields", "PROG.PD3    ",
+            "00000"
+            "01"
+            "005",
+            NAK, 51},
         HeaderCase{"Short", "DATA.TXT    ", "000", NAK, 51}),
     [](const auto &row) { return std::string(row.param.name); });
 

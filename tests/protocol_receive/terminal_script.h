@@ -9,10 +9,10 @@
 // time-out happens without sleeping.
 #pragma once
 
-#include "memory_link.h"
-#include "recording_view.h"
 #include "frame.h"
+#include "memory_link.h"
 #include "receive_machine.h"
+#include "recording_view.h"
 #include "run_context.h"
 #include "settings.h"
 #include "wire_blocks.h"
@@ -25,11 +25,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,10 +65,7 @@ inline std::string readAll(const fs::path &path)
     return text;
 }
 
-inline void writeAll(const fs::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+inline void writeAll(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
 // While it lives, a file of this process cannot grow past `bytes`: a write
 // beyond fails with EFBIG (SIGXFSZ is ignored meanwhile), as on a full disk.
@@ -76,7 +73,7 @@ class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
-        struct sigaction ignore {};
+        struct sigaction ignore { };
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &m_previousAction);
         ::getrlimit(RLIMIT_FSIZE, &m_previousLimit);
@@ -94,8 +91,8 @@ public:
     bool set() const { return m_set; }
 
 private:
-    struct rlimit m_previousLimit {};
-    struct sigaction m_previousAction {};
+    struct rlimit m_previousLimit { };
+    struct sigaction m_previousAction { };
     bool m_set = false;
 };
 

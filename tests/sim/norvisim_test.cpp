@@ -45,7 +45,10 @@ TEST_F(ReceiveTest, HeaderAndTwoRecordsAreStoredByteExactWithCrLf)
     NorvisimProcess sim(receiveArgs(), work.path());
     PcPort pc(sim.linkPath());
     const std::string first = "ABCDE123";
-    const std::string second = std::string("A\x10" "CD ", 5) + "x\x03z"; // DLE and ETX as record bytes
+    const std::string second = std::string("A\x10"
+                                           "CD ",
+                                   5) +
+        "x\x03z"; // DLE and ETX as record bytes
     pc.write(control(ENQ, 0));
     ASSERT_EQ(pc.read(4, kReply), control(ACK, 0));
     pc.write(wireBlock(SOH, 0, headerBody("DATA.TXT", 2, "02005003")));
@@ -137,7 +140,7 @@ struct ReceiveFaultCase {
 
 void PrintTo(const ReceiveFaultCase &c, std::ostream *os) { *os << c.name; }
 
-class ReceiveFaultTest : public ReceiveTest, public ::testing::WithParamInterface<ReceiveFaultCase> {};
+class ReceiveFaultTest : public ReceiveTest, public ::testing::WithParamInterface<ReceiveFaultCase> { };
 
 TEST_P(ReceiveFaultTest, RepliesAsTheFaultSays)
 {
@@ -175,7 +178,7 @@ const ReceiveFaultCase kReceiveFaultCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReceiveFaultTest, ::testing::ValuesIn(kReceiveFaultCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(ReceiveTest, IgnoredEnqsGetNoAnswerUntilTheCountIsUsedUp)
 {
@@ -241,9 +244,9 @@ std::string bodyOf(const WireBlock &block, std::uint16_t id)
 TEST_F(SendTest, SendsEnqHeaderAndDataBlocksThenEot)
 {
     writeFile(work.path() / "data.txt", "AB\r\nCDEFGHIJKLMNOPQRSTUV\nX");
-    NorvisimProcess sim({"--send", (work.path() / "data.txt").string(), "--fields", "5,10,2", "--id", "258",
-                         "--timeout", "5"},
-                        work.path());
+    NorvisimProcess sim(
+        {"--send", (work.path() / "data.txt").string(), "--fields", "5,10,2", "--id", "258", "--timeout", "5"},
+        work.path());
     PcPort pc(sim.linkPath());
     ASSERT_EQ(pc.read(4, kReply), control(ENQ, 0x0102));
     pc.write(control(ACK, 0x0102));
@@ -279,8 +282,8 @@ TEST_F(SendTest, RefusalOfTheCallMeansTheLinkIsUp)
 {
     // The PC refuses only after it has answered a call: its ACK was lost.
     writeFile(work.path() / "data.txt", "AB\r\n");
-    NorvisimProcess sim({"--send", (work.path() / "data.txt").string(), "--fields", "2", "--timeout", "5"},
-                        work.path());
+    NorvisimProcess sim(
+        {"--send", (work.path() / "data.txt").string(), "--fields", "2", "--timeout", "5"}, work.path());
     PcPort pc(sim.linkPath());
     ASSERT_EQ(pc.read(4, kReply), control(ENQ, 0));
     pc.write(control(NAK, 0x0099)); // not for us: still calling
@@ -306,7 +309,10 @@ TEST_F(SendTest, ProgramFileRecordsArePaddedWithZerosAndTheHeaderHasNoFields)
     pc.write(control(ACK, 0));
     const std::optional<WireBlock> data = pc.readBlock(kReply);
     ASSERT_TRUE(data);
-    EXPECT_EQ(bodyOf(*data, 0), "00001" "0123456789" + std::string(118, '0'));
+    EXPECT_EQ(bodyOf(*data, 0),
+        "00001"
+        "0123456789" +
+            std::string(118, '0'));
     pc.write(control(ACK, 0));
     EXPECT_EQ(pc.read(4, kReply), control(EOT, 0));
     pc.write(control(ACK, 0));
@@ -316,9 +322,9 @@ TEST_F(SendTest, ProgramFileRecordsArePaddedWithZerosAndTheHeaderHasNoFields)
 TEST_F(SendTest, NakAndBadCrcOnceLeadToTheSameBlockBeingResent)
 {
     writeFile(work.path() / "d.txt", "one\ntwo\n");
-    NorvisimProcess sim({"--send", (work.path() / "d.txt").string(), "--fields", "3", "--bad-crc-once", "1",
-                         "--timeout", "5"},
-                        work.path());
+    NorvisimProcess sim(
+        {"--send", (work.path() / "d.txt").string(), "--fields", "3", "--bad-crc-once", "1", "--timeout", "5"},
+        work.path());
     PcPort pc(sim.linkPath());
     ASSERT_EQ(pc.read(4, kReply), control(ENQ, 0));
     pc.write(control(ACK, 0));
@@ -352,8 +358,7 @@ TEST(LineModelTest, Baud9600ExchangeTakesAtLeastItsLineTime)
 {
     TempDir work;
     std::filesystem::create_directory(work.path() / "in");
-    NorvisimProcess sim({"--receive", (work.path() / "in").string(), "--baud", "9600", "--timeout", "5"},
-                        work.path());
+    NorvisimProcess sim({"--receive", (work.path() / "in").string(), "--baud", "9600", "--timeout", "5"}, work.path());
     PcPort pc(sim.linkPath());
     pc.write(control(ENQ, 0));
     ASSERT_EQ(pc.read(4, kReply), control(ACK, 0));
@@ -375,8 +380,7 @@ int runToExit(const std::vector<std::string> &args)
 {
     std::vector<std::string> argv{NORVISIM_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runChild({.argv = std::move(argv), .out = ChildStream::Discard, .err = ChildStream::Discard}, 5s)
-        .exitCode;
+    return runChild({.argv = std::move(argv), .out = ChildStream::Discard, .err = ChildStream::Discard}, 5s).exitCode;
 }
 
 struct ChatterCase {
@@ -390,7 +394,7 @@ const ChatterCase kChatterCases[] = {
     {"flood", "0", Bytes(64, 'A')},
 };
 
-class ChatterTest : public ::testing::TestWithParam<ChatterCase> {};
+class ChatterTest : public ::testing::TestWithParam<ChatterCase> { };
 
 TEST_P(ChatterTest, KeepsTheLineBusyUntilThePcSendsEot)
 {
@@ -406,7 +410,7 @@ TEST_P(ChatterTest, KeepsTheLineBusyUntilThePcSendsEot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ChatterTest, ::testing::ValuesIn(kChatterCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 struct UsageCase {
     const char *name;
@@ -416,12 +420,9 @@ struct UsageCase {
 
 void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 
-class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+class UsageTest : public ::testing::TestWithParam<UsageCase> { };
 
-TEST_P(UsageTest, ExitCode)
-{
-    EXPECT_EQ(runToExit(GetParam().args), GetParam().exitCode);
-}
+TEST_P(UsageTest, ExitCode) { EXPECT_EQ(runToExit(GetParam().args), GetParam().exitCode); }
 
 const UsageCase kUsageCases[] = {
     {"help", {"--help"}, 0},
@@ -437,7 +438,7 @@ const UsageCase kUsageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, UsageTest, ::testing::ValuesIn(kUsageCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace zumo::test

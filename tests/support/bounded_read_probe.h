@@ -46,8 +46,8 @@ inline long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-inline void writeLongLineFile(const std::filesystem::path &path, const std::string &before, off_t lineBytes,
-                              const std::string &after)
+inline void writeLongLineFile(
+    const std::filesystem::path &path, const std::string &before, off_t lineBytes, const std::string &after)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -65,18 +65,17 @@ class FifoRescue {
 public:
     FifoRescue(std::filesystem::path fifo, std::chrono::seconds after)
         : m_thread([this, fifo = std::move(fifo), after] {
-              std::unique_lock lock(m_mutex);
-              if (m_done.wait_for(lock, after, [this] { return m_finished; }))
-                  return;
-              // Still running: whoever waits on the FIFO gets a writer and
-              // then the end of the file.
-              const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-              m_rescued = true;
-              if (fd >= 0)
-                  ::close(fd);
-          })
-    {
-    }
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, after, [this] { return m_finished; }))
+                return;
+            // Still running: whoever waits on the FIFO gets a writer and
+            // then the end of the file.
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            m_rescued = true;
+            if (fd >= 0)
+                ::close(fd);
+        })
+    { }
     ~FifoRescue() { finish(); }
     FifoRescue(const FifoRescue &) = delete;
     FifoRescue &operator=(const FifoRescue &) = delete;

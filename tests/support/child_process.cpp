@@ -91,8 +91,8 @@ void readAvailable(int &fd, std::string &into)
 
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before.
-[[noreturn]] void becomeChild(int in, int out, int err, const char *workDir, bool asNobody, char **argv,
-                              char **envp, int report)
+[[noreturn]] void becomeChild(
+    int in, int out, int err, const char *workDir, bool asNobody, char **argv, char **envp, int report)
 {
     if ((in >= 0 && ::dup2(in, STDIN_FILENO) < 0) || (out >= 0 && ::dup2(out, STDOUT_FILENO) < 0) ||
         (err >= 0 && ::dup2(err, STDERR_FILENO) < 0))
@@ -170,14 +170,10 @@ ChildProcess::ChildProcess(ChildSetup setup)
     }
     const auto childEnd = [&](ChildStream how, int pipeEnd) {
         switch (how) {
-        case ChildStream::Capture:
-            return pipeEnd;
-        case ChildStream::Discard:
-            return devNull;
-        case ChildStream::Merge:
-            return out.write;
-        case ChildStream::Inherit:
-            break;
+        case ChildStream::Capture: return pipeEnd;
+        case ChildStream::Discard: return devNull;
+        case ChildStream::Merge: return out.write;
+        case ChildStream::Inherit: break;
         }
         return -1;
     };
@@ -189,7 +185,7 @@ ChildProcess::ChildProcess(ChildSetup setup)
     const pid_t pid = ::fork();
     if (pid == 0)
         becomeChild(childIn, childOut, childErr, workDir.empty() ? nullptr : workDir.c_str(), setup.asNobody,
-                    argv.data(), setup.environment ? envp.data() : environ, report.write);
+            argv.data(), setup.environment ? envp.data() : environ, report.write);
     closeFd(devNull);
     if (pid < 0) {
         m_startError = std::string("fork failed: ") + std::strerror(errno);

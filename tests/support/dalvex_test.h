@@ -40,7 +40,8 @@ using zumo::test::writeFile;
 class TestForm : public FormMain {
 public:
     template <typename... Args>
-    explicit TestForm(Args &&...args) : FormMain(std::forward<Args>(args)...)
+    explicit TestForm(Args &&...args)
+        : FormMain(std::forward<Args>(args)...)
     {
         endProcess = [](int) {};
     }
@@ -51,7 +52,9 @@ public:
 class DalvexTest : public ::testing::Test {
 protected:
     // `programDirName`: the program directory's name inside the sandbox.
-    explicit DalvexTest(std::string programDirName = "home") : m_programDirName(std::move(programDirName)) {}
+    explicit DalvexTest(std::string programDirName = "home")
+        : m_programDirName(std::move(programDirName))
+    { }
 
     void SetUp() override
     {
@@ -99,7 +102,10 @@ protected:
 
     // Form_Load; the exit code when the program ended, -1 when it stayed
     // open for the operator.
-    static int load(FormMain &form) { return command([&] { form.Form_Load(); }); }
+    static int load(FormMain &form)
+    {
+        return command([&] { form.Form_Load(); });
+    }
     static int load(FormMain &form, const QString &commandLine)
     {
         form.commandLine = commandLine;

@@ -41,11 +41,13 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-LineRelay::LineRelay(const std::filesystem::path &terminalLink, Hook beforePc) : m_beforePc(std::move(beforePc))
+LineRelay::LineRelay(const std::filesystem::path &terminalLink, Hook beforePc)
+    : m_beforePc(std::move(beforePc))
 {
     m_terminal = ::open(terminalLink.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     m_pc = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_terminal < 0 || m_pc < 0 || ::grantpt(m_pc) != 0 || ::unlockpt(m_pc) != 0 || ::pipe2(m_stop, O_CLOEXEC) != 0) {
+    if (m_terminal < 0 || m_pc < 0 || ::grantpt(m_pc) != 0 || ::unlockpt(m_pc) != 0 ||
+        ::pipe2(m_stop, O_CLOEXEC) != 0) {
         for (int fd : {m_terminal, m_pc})
             if (fd >= 0)
                 ::close(fd);

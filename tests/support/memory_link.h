@@ -31,8 +31,8 @@ public:
     int readByte() override;
     int writeBlock(std::span<const std::uint8_t> bytes) override;
     void discardInput() override;
-    void discardOutputIfClearToSend() override {}
-    void waitReadable(std::chrono::milliseconds) override {}
+    void discardOutputIfClearToSend() override { }
+    void waitReadable(std::chrono::milliseconds) override { }
 
 private:
     std::deque<int> m_in;

@@ -23,7 +23,8 @@ int msLeft(Clock::time_point deadline)
 } // namespace
 
 NorvisimProcess::NorvisimProcess(std::vector<std::string> args, std::filesystem::path workDir, std::string program)
-    : m_linkPath(workDir / "com1"), m_tracePath(workDir / "trace.txt")
+    : m_linkPath(workDir / "com1")
+    , m_tracePath(workDir / "trace.txt")
 {
     std::vector<std::string> argv{std::move(program), "--link", m_linkPath.string(), "--trace", m_tracePath.string()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -30,8 +30,8 @@ class NorvisimProcess {
 public:
     // Runs the program with --link workDir/"com1" --trace workDir/"trace.txt"
     // plus args; throws std::runtime_error if it is not ready within 10 s.
-    NorvisimProcess(std::vector<std::string> args, std::filesystem::path workDir,
-                    std::string program ZUMO_NORVISIM_DEFAULT);
+    NorvisimProcess(
+        std::vector<std::string> args, std::filesystem::path workDir, std::string program ZUMO_NORVISIM_DEFAULT);
     ~NorvisimProcess(); // SIGTERM, then SIGKILL after 2 s; reaps it
     NorvisimProcess(const NorvisimProcess &) = delete;
     NorvisimProcess &operator=(const NorvisimProcess &) = delete;

@@ -17,7 +17,8 @@ void putEnv(const std::string &name, const std::optional<std::string> &value)
 
 } // namespace
 
-ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string> &value) : m_name(std::move(name))
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string> &value)
+    : m_name(std::move(name))
 {
     if (const char *old = std::getenv(m_name.c_str()))
         m_old = old;

@@ -28,8 +28,8 @@ inline void storeSetting(const QString &configDir, const char *key, const QStrin
 inline QString storedSetting(const QString &configDir, const char *key)
 {
     QSettings settings(settingsFilePath(configDir), QSettings::IniFormat);
-    return settings.value(QLatin1String(kSettingsGroup) + QLatin1Char('/') + QLatin1String(key),
-                          QStringLiteral("<missing>"))
+    return settings
+        .value(QLatin1String(kSettingsGroup) + QLatin1Char('/') + QLatin1String(key), QStringLiteral("<missing>"))
         .toString();
 }
 

@@ -13,8 +13,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <map>
-#include <sstream>
 #include <pwd.h>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -51,7 +51,7 @@ ChildEnvironment environmentWith(const std::vector<std::string> &extra)
 
 // Runs zumow in `dir` with `args`; killed and reported as -1 after 30 s.
 Outcome runZumow(const fs::path &dir, const std::vector<std::string> &args, const std::vector<std::string> &extraEnv,
-                 bool asNobody = false)
+    bool asNobody = false)
 {
     std::vector<std::string> argv{ZUMOW_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -76,7 +76,7 @@ struct UsageCase {
 
 void PrintTo(const UsageCase &row, std::ostream *os) { *os << row.name; }
 
-class ZumowUsage : public ZumowProgram, public testing::WithParamInterface<UsageCase> {};
+class ZumowUsage : public ZumowProgram, public testing::WithParamInterface<UsageCase> { };
 
 TEST_P(ZumowUsage, NoOptionStringGivesAUsageLineAndTheOptionCode)
 {
@@ -91,8 +91,8 @@ const UsageCase kUsageCases[] = {
     {"json_alone", {"--json"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZumowUsage, testing::ValuesIn(kUsageCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZumowUsage, testing::ValuesIn(kUsageCases), [](const auto &row) { return std::string(row.param.name); });
 
 // -- the failure path ------------------------------------------------------
 
@@ -107,7 +107,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase &row, std::ostream *os) { *os << row.name; }
 
-class ZumowFailure : public ZumowProgram, public testing::WithParamInterface<FailureCase> {};
+class ZumowFailure : public ZumowProgram, public testing::WithParamInterface<FailureCase> { };
 
 std::string withDevice(std::string text, const std::string &device)
 {
@@ -154,46 +154,45 @@ TEST_P(ZumowFailure, PrintsTheNameAndExitsWithTheCode)
 
 const FailureCase kFailureCases[] = {
     {"unknown_option", {"+Z", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
-      "zumow: \"+Z\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
+        {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+            "zumow: \"+Z\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
     {"unknown_option_with_argument", {"+F5", "+Z1", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
-      "zumow: \"+Z1\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
+        {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+            "zumow: \"+Z1\": unknown option; the options are A B C F I L N P R T V X Y ! # ?"}},
     {"speed_not_in_table", {"+b12345", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
-      "zumow: \"+b12345\": the speed must be one of 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, "
-      "56000, 57600, 115200, 128000, 256000"}},
+        {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+            "zumow: \"+b12345\": the speed must be one of 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, "
+            "56000, 57600, 115200, 128000, 256000"}},
     {"port_above_99", {"+p100", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
-      "zumow: \"+p100\": the port number must be 1-99"}},
+        {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+            "zumow: \"+p100\": the port number must be 1-99"}},
     {"timeout_above_65535", {"+L99999", "+F5", "DATA.TXT"}, "", 9, "Er_OPTION\n",
-     {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
-      "zumow: \"+L99999\": the time-out must be 0-65535 seconds"}},
+        {"zumow: Er_OPTION (9): the option string or the port settings are invalid",
+            "zumow: \"+L99999\": the time-out must be 0-65535 seconds"}},
     {"field_length_zero", {"+F5,0", "DATA.TXT"}, "", 4, "Er_FIELDLEN\n",
-     {"zumow: Er_FIELDLEN (4): a field length is 0 or above 254",
-      "zumow: \"+F5,0\": field lengths must be 1-254"}},
+        {"zumow: Er_FIELDLEN (4): a field length is 0 or above 254", "zumow: \"+F5,0\": field lengths must be 1-254"}},
     {"second_file_name", {"+F5", "DATA.TXT", "MORE.TXT"}, "", 2, "Er_FILENAME\n",
-     {"zumow: Er_FILENAME (2): the file name is not a valid 8.3 name, or the file types differ",
-      "zumow: \"MORE.TXT\": a second file name; the option string takes one"}},
+        {"zumow: Er_FILENAME (2): the file name is not a valid 8.3 name, or the file types differ",
+            "zumow: \"MORE.TXT\": a second file name; the option string takes one"}},
     {"file_to_send_missing", {"+F5", "NOSUCH.TXT"}, "", 1, "Er_NOFILE\n",
-     {"zumow: Er_NOFILE (1): the file to send cannot be opened",
-      "zumow: cannot open the file to send NOSUCH.TXT: No such file or directory"}},
+        {"zumow: Er_NOFILE (1): the file to send cannot be opened",
+            "zumow: cannot open the file to send NOSUCH.TXT: No such file or directory"}},
     {"no_field_definition", {"DATA.TXT"}, "", 8, "Er_NOFIELDDEF\n",
-     {"zumow: Er_NOFIELDDEF (8): no usable field definition for the data file",
-      "zumow: no field lengths for DATA.TXT: give +F or write DATA.FLD beside it"}},
+        {"zumow: Er_NOFIELDDEF (8): no usable field definition for the data file",
+            "zumow: no field lengths for DATA.TXT: give +F or write DATA.FLD beside it"}},
     {"device_missing", {"+p4", "+F5", "DATA.TXT"}, "none", 75, "Er_COMOPEN\n",
-     {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
-      "zumow: @ (port 4) does not exist; set ZUMO_COM4 to the terminal's device, for example a name under "
-      "/dev/serial/by-id/"}},
+        {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
+            "zumow: @ (port 4) does not exist; set ZUMO_COM4 to the terminal's device, for example a name under "
+            "/dev/serial/by-id/"}},
     {"device_in_use", {"+p4", "+F5", "DATA.TXT"}, "held", 75, "Er_COMOPEN\n",
-     {"zumow: Er_COMOPEN (75): the serial port cannot be opened", "zumow: @ is in use by another program"}},
+        {"zumow: Er_COMOPEN (75): the serial port cannot be opened", "zumow: @ is in use by another program"}},
     {"port_zero", {"+p0", "+F5", "DATA.TXT"}, "", 75, "Er_COMOPEN\n",
-     {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
-      "zumow: port 0 cannot be opened; ports are numbered from 1"}},
+        {"zumow: Er_COMOPEN (75): the serial port cannot be opened",
+            "zumow: port 0 cannot be opened; ports are numbered from 1"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZumowFailure, testing::ValuesIn(kFailureCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZumowFailure, testing::ValuesIn(kFailureCases), [](const auto &row) { return std::string(row.param.name); });
 
 // A device the user may not open. Owned by root with mode 0600 (root runs
 // drop to nobody, as root opens anything): joining a group would not help,
@@ -207,7 +206,7 @@ TEST_F(ZumowProgram, DeviceWithoutPermissionNeverAdvisesJoiningRoot)
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(device.c_str(), root ? 0600 : 0000), 0);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(device.c_str(), &st), 0);
     const struct group *group = ::getgrgid(st.st_gid);
     const struct passwd *owner = ::getpwuid(st.st_uid);
@@ -223,11 +222,13 @@ TEST_F(ZumowProgram, DeviceWithoutPermissionNeverAdvisesJoiningRoot)
         GTEST_SKIP() << "nobody cannot run " ZUMOW_PATH;
     EXPECT_EQ(r.status, 75);
     EXPECT_EQ(r.out, "Er_COMOPEN\n");
-    EXPECT_EQ(r.err, "zumow: Er_COMOPEN (75): the serial port cannot be opened\n"
-                     "zumow: no permission to use " + device.string() + ": it is for " + ownerName + " only (mode " +
-                         (root ? "0600" : "0000") + ", group " + groupName +
-                         "); a udev rule can give your users access (example in platform.md of the "
-                         "documentation)\n");
+    EXPECT_EQ(r.err,
+        "zumow: Er_COMOPEN (75): the serial port cannot be opened\n"
+        "zumow: no permission to use " +
+            device.string() + ": it is for " + ownerName + " only (mode " + (root ? "0600" : "0000") + ", group " +
+            groupName +
+            "); a udev rule can give your users access (example in platform.md of the "
+            "documentation)\n");
     EXPECT_EQ(r.err.find("usermod"), std::string::npos);
 }
 
@@ -241,7 +242,7 @@ struct TraceCase {
 
 void PrintTo(const TraceCase &row, std::ostream *os) { *os << row.name; }
 
-class ZumowTrace : public ZumowProgram, public testing::WithParamInterface<TraceCase> {};
+class ZumowTrace : public ZumowProgram, public testing::WithParamInterface<TraceCase> { };
 
 TEST_P(ZumowTrace, TracesToStandardErrorOnlyWhenAsked)
 {
@@ -252,7 +253,8 @@ TEST_P(ZumowTrace, TracesToStandardErrorOnlyWhenAsked)
     EXPECT_EQ(r.status, 75);
     EXPECT_EQ(r.out, "Er_COMOPEN\n") << "the trace never goes to standard output";
     const bool optionsTraced = r.err.find("zumo: options: 0 (Er_NOERROR)\n") != std::string::npos;
-    const bool portTraced = r.err.find("zumo: port 4 (" + (dir() / "none").string() + ") at 9600: 75") != std::string::npos;
+    const bool portTraced =
+        r.err.find("zumo: port 4 (" + (dir() / "none").string() + ") at 9600: 75") != std::string::npos;
     EXPECT_EQ(optionsTraced, GetParam().traced) << r.err;
     EXPECT_EQ(portTraced, GetParam().traced) << r.err;
     if (!GetParam().traced) {
@@ -265,8 +267,8 @@ const TraceCase kTraceCases[] = {
     {"unset", {}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZumowTrace, testing::ValuesIn(kTraceCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZumowTrace, testing::ValuesIn(kTraceCases), [](const auto &row) { return std::string(row.param.name); });
 
 // -- --json ------------------------------------------------------------------
 
@@ -275,12 +277,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZumowTrace, testing::ValuesIn(kTraceCases),
 std::vector<std::pair<std::string, std::string>> parsedJson(const fs::path &file)
 {
     const ChildResult reader = runChild({.argv = {"/usr/bin/env", "python3", "-c",
-                                                  "import json, sys\n"
-                                                  "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
-                                                  "for k, v in d.items(): print(k + \"\\t\" + json.dumps(v))",
-                                                  file.string()},
-                                         .err = ChildStream::Discard},
-                                        std::chrono::seconds(30));
+                                             "import json, sys\n"
+                                             "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+                                             "for k, v in d.items(): print(k + \"\\t\" + json.dumps(v))",
+                                             file.string()},
+                                            .err = ChildStream::Discard},
+        std::chrono::seconds(30));
     std::vector<std::pair<std::string, std::string>> fields;
     if (reader.exitCode != 0)
         return fields; // not JSON
@@ -298,10 +300,9 @@ std::map<std::string, std::string> asMap(const std::vector<std::pair<std::string
     return {fields.begin(), fields.end()};
 }
 
-const std::vector<std::string> kReportKeys = {
-    "code", "name", "meaning", "direction", "pc_file", "terminal_name", "records", "blocks_sent",
-    "blocks_received", "refusals_sent", "refusals_received", "timeouts", "enquiries", "bytes_sent",
-    "bytes_received", "seconds", "lines_cut", "reason"};
+const std::vector<std::string> kReportKeys = {"code", "name", "meaning", "direction", "pc_file", "terminal_name",
+    "records", "blocks_sent", "blocks_received", "refusals_sent", "refusals_received", "timeouts", "enquiries",
+    "bytes_sent", "bytes_received", "seconds", "lines_cut", "reason"};
 
 std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>> &fields)
 {
@@ -314,9 +315,9 @@ std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::st
 bool havePython()
 {
     return runChild({.argv = {"/usr/bin/env", "python3", "-c", "import json"},
-                     .out = ChildStream::Discard,
-                     .err = ChildStream::Discard},
-                    std::chrono::seconds(30))
+                        .out = ChildStream::Discard,
+                        .err = ChildStream::Discard},
+               std::chrono::seconds(30))
                .exitCode == 0;
 }
 
@@ -331,7 +332,7 @@ struct JsonRunCase {
 
 void PrintTo(const JsonRunCase &row, std::ostream *os) { *os << row.name; }
 
-class ZumowJson : public ZumowProgram, public testing::WithParamInterface<JsonRunCase> {};
+class ZumowJson : public ZumowProgram, public testing::WithParamInterface<JsonRunCase> { };
 
 TEST_P(ZumowJson, OneObjectWithTheRunsReport)
 {
@@ -370,45 +371,28 @@ TEST_P(ZumowJson, OneObjectWithTheRunsReport)
 }
 
 const JsonRunCase kJsonRuns[] = {
-    {"clean_send",
-     {"--receive", "@terminal"},
-     {"--json", "+p1", "+F5", "DATA.TXT"},
-     0,
-     {{"name", "\"Er_NOERROR\""}, {"direction", "\"send\""}, {"pc_file", "\"DATA.TXT\""},
-      {"terminal_name", "\"DATA.TXT\""}, {"records", "3"}, {"blocks_sent", "4"}, {"refusals_received", "0"},
-      {"timeouts", "0"}, {"lines_cut", "0"}},
-     {"enquiries", "bytes_sent", "bytes_received"}},
-    {"nak_block_send",
-     {"--receive", "@terminal", "--nak-block", "1:2"},
-     {"--json", "+p1", "+F5", "DATA.TXT"},
-     0,
-     {{"records", "3"}, {"blocks_sent", "6"}, {"refusals_received", "2"}, {"refusals_sent", "0"}},
-     {}},
+    {"clean_send", {"--receive", "@terminal"}, {"--json", "+p1", "+F5", "DATA.TXT"}, 0,
+        {{"name", "\"Er_NOERROR\""}, {"direction", "\"send\""}, {"pc_file", "\"DATA.TXT\""},
+            {"terminal_name", "\"DATA.TXT\""}, {"records", "3"}, {"blocks_sent", "4"}, {"refusals_received", "0"},
+            {"timeouts", "0"}, {"lines_cut", "0"}},
+        {"enquiries", "bytes_sent", "bytes_received"}},
+    {"nak_block_send", {"--receive", "@terminal", "--nak-block", "1:2"}, {"--json", "+p1", "+F5", "DATA.TXT"}, 0,
+        {{"records", "3"}, {"blocks_sent", "6"}, {"refusals_received", "2"}, {"refusals_sent", "0"}}, {}},
     // LF line ends as any Linux editor writes them: three records, not one,
     // and the line too long for the record is counted as cut.
-    {"lf_lines_send",
-     {"--receive", "@terminal"},
-     {"--json", "+p1", "+F5", "UNIX.TXT"},
-     0,
-     {{"records", "3"}, {"blocks_sent", "4"}, {"lines_cut", "1"}},
-     {}},
-    {"corrupt_line_receive",
-     {"--send", "@long", "--fields", "20", "--corrupt", "0.004", "--seed", "11"},
-     {"--json", "+p1", "+R", "(file)"},
-     0,
-     {{"direction", "\"receive\""}, {"pc_file", "\"LONG.TXT\""}, {"terminal_name", "\"LONG.TXT\""},
-      {"records", "40"}},
-     {"refusals_sent"}},
-    {"silent_terminal",
-     {"--receive", "@terminal", "--silent"},
-     {"--json", "+p1", "+L1", "+F5", "DATA.TXT"},
-     52,
-     {{"name", "\"Er_SNDTIMEOUT\""}, {"records", "0"}, {"blocks_sent", "0"}},
-     {"timeouts", "enquiries"}},
+    {"lf_lines_send", {"--receive", "@terminal"}, {"--json", "+p1", "+F5", "UNIX.TXT"}, 0,
+        {{"records", "3"}, {"blocks_sent", "4"}, {"lines_cut", "1"}}, {}},
+    {"corrupt_line_receive", {"--send", "@long", "--fields", "20", "--corrupt", "0.004", "--seed", "11"},
+        {"--json", "+p1", "+R", "(file)"}, 0,
+        {{"direction", "\"receive\""}, {"pc_file", "\"LONG.TXT\""}, {"terminal_name", "\"LONG.TXT\""},
+            {"records", "40"}},
+        {"refusals_sent"}},
+    {"silent_terminal", {"--receive", "@terminal", "--silent"}, {"--json", "+p1", "+L1", "+F5", "DATA.TXT"}, 52,
+        {{"name", "\"Er_SNDTIMEOUT\""}, {"records", "0"}, {"blocks_sent", "0"}}, {"timeouts", "enquiries"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZumowJson, testing::ValuesIn(kJsonRuns),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZumowJson, testing::ValuesIn(kJsonRuns), [](const auto &row) { return std::string(row.param.name); });
 
 // A line cut to the record length is never silent: the plain run says so on
 // stderr and still succeeds; the stored records are the file's LF lines.
@@ -447,9 +431,10 @@ TEST_F(ZumowProgram, JsonPortFailureEscapesWhatItWasGiven)
     EXPECT_EQ(values.at("pc_file"), "\"" + dir().string() + "/tab\\there/X.TXT\"");
     const std::string encodedDevice = dir().string() + "/q\\\"b\\\\s\\u0001\\u00ff";
     EXPECT_EQ(values.at("port_device"), "\"" + encodedDevice + "\"");
-    EXPECT_EQ(values.at("port_error"), "\"" + encodedDevice +
-                                           " (port 2) does not exist; set ZUMO_COM2 to the terminal's device, for "
-                                           "example a name under /dev/serial/by-id/\"");
+    EXPECT_EQ(values.at("port_error"),
+        "\"" + encodedDevice +
+            " (port 2) does not exist; set ZUMO_COM2 to the terminal's device, for "
+            "example a name under /dev/serial/by-id/\"");
 }
 
 } // namespace

@@ -33,7 +33,7 @@ timespec toTimespec(Clock::duration d)
 
 void Line::installSignalHandling()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
@@ -50,7 +50,10 @@ void Line::installSignalHandling()
 }
 
 Line::Line(int fd, int slaveFd, const LineConfig &config)
-    : m_fd(fd), m_slaveFd(slaveFd), m_config(config), m_random(config.seed)
+    : m_fd(fd)
+    , m_slaveFd(slaveFd)
+    , m_config(config)
+    , m_random(config.seed)
 {
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     if (config.baud > 0) {
@@ -59,8 +62,8 @@ Line::Line(int fd, int slaveFd, const LineConfig &config)
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     }
     if (config.baud > 0)
-        m_charTime = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::nanoseconds(10'000'000'000LL / config.baud));
+        m_charTime =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10'000'000'000LL / config.baud));
 }
 
 void Line::pump(Clock::time_point deadline, bool wantWrite)
@@ -211,9 +214,7 @@ bool Line::writePaced(std::span<const std::uint8_t> wire)
     }
     // Byte i (from 0) is due at first + (i + 1) character times.
     const Clock::time_point first = std::max(start, m_lastDeparture);
-    const auto dueAfter = [&](std::size_t count) {
-        return first + static_cast<Clock::rep>(count) * m_charTime;
-    };
+    const auto dueAfter = [&](std::size_t count) { return first + static_cast<Clock::rep>(count) * m_charTime; };
     m_lastDeparture = dueAfter(wire.size());
     std::size_t sent = 0;
     while (sent < wire.size()) {

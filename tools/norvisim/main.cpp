@@ -85,7 +85,7 @@ bool openPty(const std::string &path, Endpoint &ep, std::string &error)
     makeRaw(ep.slaveFd);
     makeRaw(ep.fd);
 
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             error = path + " exists and is not a symbolic link";
@@ -251,8 +251,7 @@ int main(int argc, char **argv)
     std::printf("ready %s\n", ep.devicePath.c_str());
     std::fflush(stdout);
 
-    Line line(ep.fd, ep.slaveFd,
-              LineConfig{options.baud, options.corrupt, options.drop, options.insert, options.seed});
+    Line line(ep.fd, ep.slaveFd, LineConfig{options.baud, options.corrupt, options.drop, options.insert, options.seed});
     Terminal terminal(options, line, trace);
     bool allOk = true;
     if (options.wakeAnswer) {
@@ -267,7 +266,9 @@ int main(int argc, char **argv)
     }
     // With --transfers 0 a failed transfer does not end the service.
     const bool lineReady = allOk;
-    for (long n = 0; lineReady && (allOk || options.transfers == 0) && options.role != Role::None && (options.transfers == 0 || n < options.transfers); ++n) {
+    for (long n = 0; lineReady && (allOk || options.transfers == 0) && options.role != Role::None &&
+         (options.transfers == 0 || n < options.transfers);
+         ++n) {
         const Outcome outcome = options.role == Role::Send ? terminal.sendOne(sendFile) : terminal.receiveOne();
         if (outcome.started) {
             if (outcome.ok) {

@@ -161,35 +161,35 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--ignore-enq", [&](const std::string &t) { return toLong(t, 0, 1000000, o.ignoreEnq); }},
         {"--nak-block", blockTimes(o.nakBlock, o.nakCount)},
         {"--answer-id",
-         [&](const std::string &t) {
-             if (!id(answerId)(t))
-                 return false;
-             o.answerId = answerId;
-             return true;
-         }},
+            [&](const std::string &t) {
+                if (!id(answerId)(t))
+                    return false;
+                o.answerId = answerId;
+                return true;
+            }},
         {"--wait-at", blockNo(o.waitAt)},
         {"--eot-at", blockNo(o.eotAt)},
         {"--bad-crc-once", blockNo(o.badCrcOnce)},
         {"--bad-crc", blockNo(o.badCrc)},
         {"--repeat-block", blockTimes(o.repeatBlock, o.repeatCount)},
         {"--chatter",
-         [&](const std::string &t) {
-             long ms = 0;
-             if (!toLong(t, 0, 60000, ms))
-                 return false;
-             o.chatterMs = ms;
-             return true;
-         }},
+            [&](const std::string &t) {
+                long ms = 0;
+                if (!toLong(t, 0, 60000, ms))
+                    return false;
+                o.chatterMs = ms;
+                return true;
+            }},
         {"--name",
-         [&](const std::string &t) {
-             o.name = t;
-             return true;
-         }},
+            [&](const std::string &t) {
+                o.name = t;
+                return true;
+            }},
         {"--header-fields",
-         [&](const std::string &t) {
-             o.headerFields = t;
-             return true;
-         }},
+            [&](const std::string &t) {
+                o.headerFields = t;
+                return true;
+            }},
         {"--records", count(o.records)},
         {"--foreign-id-block", blockNo(o.foreignIdBlock)},
         {"--eot-after", count(o.eotAfter)},
@@ -199,19 +199,19 @@ ParseResult parseOptions(const std::vector<std::string> &args)
         {"--drop", [&](const std::string &t) { return toRate(t, o.drop); }},
         {"--insert", [&](const std::string &t) { return toRate(t, o.insert); }},
         {"--seed",
-         [&](const std::string &t) {
-             if (!toLong(t, 0, 2147483647, value))
-                 return false;
-             o.seed = static_cast<std::uint64_t>(value);
-             return true;
-         }},
+            [&](const std::string &t) {
+                if (!toLong(t, 0, 2147483647, value))
+                    return false;
+                o.seed = static_cast<std::uint64_t>(value);
+                return true;
+            }},
         {"--reply-delay", [&](const std::string &t) { return toLong(t, 0, 600000, o.replyDelayMs); }},
         {"--baud", [&](const std::string &t) { return toLong(t, 50, 4000000, o.baud); }},
         {"--wake-answer",
-         [&](const std::string &t) {
-             o.wakeAnswer = t;
-             return !t.empty();
-         }},
+            [&](const std::string &t) {
+                o.wakeAnswer = t;
+                return !t.empty();
+            }},
     };
     const std::map<std::string, bool *> flags{
         {"--silent", &o.silent},

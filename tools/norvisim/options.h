@@ -17,8 +17,8 @@ enum class Role : std::uint8_t { None, Receive, Send };
 using BlockNo = std::optional<long>;
 
 struct Options {
-    std::string linkPath;   // --link: pty whose slave this path names
-    std::string device;     // --device: existing serial device
+    std::string linkPath; // --link: pty whose slave this path names
+    std::string device;   // --device: existing serial device
     long speed = 9600;
 
     Role role = Role::None;
@@ -26,7 +26,7 @@ struct Options {
     std::string sendFile;   // --send
     std::vector<int> fields;
 
-    long transfers = 1;     // 0 = until SIGTERM
+    long transfers = 1; // 0 = until SIGTERM
     std::uint16_t id = 0;
     long timeoutSeconds = 35;
     std::string traceFile;
@@ -35,7 +35,7 @@ struct Options {
     bool silent = false;
     long ignoreEnq = 0;
     BlockNo nakBlock;
-    long nakCount = -1;     // -1: every time
+    long nakCount = -1; // -1: every time
     std::optional<std::uint16_t> answerId;
     BlockNo waitAt;
     BlockNo eotAt;
@@ -45,7 +45,7 @@ struct Options {
     BlockNo badCrcOnce;
     BlockNo badCrc;
     BlockNo repeatBlock;
-    long repeatCount = 1;   // times --repeat-block sends it again
+    long repeatCount = 1; // times --repeat-block sends it again
     std::optional<std::string> name;
     std::optional<std::string> headerFields;
     std::optional<long> records;
@@ -62,7 +62,7 @@ struct Options {
     double insert = 0;
     std::uint64_t seed = 20261212;
     long replyDelayMs = 0;
-    long baud = 0;          // 0: no line time
+    long baud = 0; // 0: no line time
 
     // Wake-up: answer this text once when the line carries "WAKE", before
     // any transfer; without a role the simulator ends after the answer.
@@ -79,7 +79,7 @@ struct Options {
 
 struct ParseResult {
     Options options;
-    std::string error;      // empty when the command line is usable
+    std::string error; // empty when the command line is usable
 };
 
 ParseResult parseOptions(const std::vector<std::string> &args);

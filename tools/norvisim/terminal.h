@@ -21,21 +21,21 @@
 namespace norvisim {
 
 struct Outcome {
-    bool started = false;   // false: nothing of a transfer happened (stop while idle)
+    bool started = false; // false: nothing of a transfer happened (stop while idle)
     bool ok = false;
-    std::string name;       // NAME.EXT as carried by the header
+    std::string name; // NAME.EXT as carried by the header
     long records = 0;
-    std::string reason;     // why it failed
+    std::string reason; // why it failed
 };
 
 // What --send sends: the records cut and padded, and the header's fields.
 struct SendFile {
-    std::string nameField;              // 12 characters
-    std::string displayName;            // the name field, blanks trimmed
-    std::string headerFields;           // field count and lengths as digits, or crafted text
-    std::string traceFields = "-";      // "5,10,2" as the trace shows it
-    long announced = 0;                 // record count of the header
-    std::vector<std::string> records;   // one per data block
+    std::string nameField;            // 12 characters
+    std::string displayName;          // the name field, blanks trimmed
+    std::string headerFields;         // field count and lengths as digits, or crafted text
+    std::string traceFields = "-";    // "5,10,2" as the trace shows it
+    long announced = 0;               // record count of the header
+    std::vector<std::string> records; // one per data block
 };
 
 // Builds a SendFile from the file's bytes; empty error when usable.

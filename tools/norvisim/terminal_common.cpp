@@ -19,9 +19,10 @@ const char *controlName(std::uint8_t code)
 }
 
 Terminal::Terminal(const Options &options, Line &line, Trace &trace)
-    : m_options(options), m_line(line), m_trace(trace)
-{
-}
+    : m_options(options)
+    , m_line(line)
+    , m_trace(trace)
+{ }
 
 std::uint16_t Terminal::replyId() const { return m_options.answerId.value_or(m_options.id); }
 

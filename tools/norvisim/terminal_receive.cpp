@@ -11,10 +11,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
-#include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace norvisim {
 
@@ -162,10 +162,15 @@ private:
 };
 
 Terminal::Receiver::Receiver(Terminal &terminal)
-    : m_terminal(terminal), m_options(terminal.m_options), m_line(terminal.m_line), m_trace(terminal.m_trace),
-      m_phase(m_options.silent ? Phase::Mute : Phase::Contact), m_failReason(m_options.silent ? "silent" : ""),
-      m_finalAcked(std::exchange(terminal.m_finalAcked, false)), m_timeout(m_options.timeoutSeconds),
-      m_acceptedIds{m_options.id, terminal.replyId()}
+    : m_terminal(terminal)
+    , m_options(terminal.m_options)
+    , m_line(terminal.m_line)
+    , m_trace(terminal.m_trace)
+    , m_phase(m_options.silent ? Phase::Mute : Phase::Contact)
+    , m_failReason(m_options.silent ? "silent" : "")
+    , m_finalAcked(std::exchange(terminal.m_finalAcked, false))
+    , m_timeout(m_options.timeoutSeconds)
+    , m_acceptedIds{m_options.id, terminal.replyId()}
 {
     terminal.m_haveReply = false;
 }
@@ -234,12 +239,11 @@ bool Terminal::Receiver::blockSound(const Message &m)
 
 void Terminal::Receiver::traceHeader(std::uint16_t id, const Header &h)
 {
-    m_trace.line("rx HEADER " + hexId(id) + " " + h.name + " " + std::to_string(h.records) + " " +
-                 joinFields(h.fields));
+    m_trace.line(
+        "rx HEADER " + hexId(id) + " " + h.name + " " + std::to_string(h.records) + " " + joinFields(h.fields));
 }
 
-bool Terminal::Receiver::parseHeader(const std::vector<std::uint8_t> &t, Header &h, bool &nameOk,
-                                     std::string &bad)
+bool Terminal::Receiver::parseHeader(const std::vector<std::uint8_t> &t, Header &h, bool &nameOk, std::string &bad)
 {
     const std::size_t n = t.size();
     nameOk = parseName(&t[2], h.name);
@@ -377,7 +381,7 @@ void Terminal::Receiver::onEnquiry()
         const auto &last = m_terminal.m_lastReply;
         m_terminal.thinkTime();
         m_trace.line(std::string("tx ") + controlName(last[1]) + " " +
-                     hexId(static_cast<std::uint16_t>(last[2] << 8 | last[3])));
+            hexId(static_cast<std::uint16_t>(last[2] << 8 | last[3])));
         m_line.write(last);
     }
 }

@@ -7,8 +7,8 @@
 #include "zumo/ascii.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 namespace norvisim {
 
@@ -118,8 +118,8 @@ private:
     std::vector<std::uint8_t> controlWire(std::uint8_t code) const;
 
     std::optional<Outcome> call();
-    std::vector<std::uint8_t> buildBlock(std::uint16_t blockId, const std::string &body, std::uint8_t kind,
-                                         bool badCrc) const;
+    std::vector<std::uint8_t> buildBlock(
+        std::uint16_t blockId, const std::string &body, std::uint8_t kind, bool badCrc) const;
     void traceBlock(long no, std::uint8_t kind, std::uint16_t blockId, bool badCrc);
     void sendForeignBlockOnce(long no, const std::string &body, std::uint8_t kind);
     Reason exchange(long no, const std::string &body, std::uint8_t kind);
@@ -144,9 +144,14 @@ private:
 };
 
 Terminal::Sender::Sender(Terminal &terminal, const SendFile &file)
-    : m_terminal(terminal), m_options(terminal.m_options), m_line(terminal.m_line), m_trace(terminal.m_trace),
-      m_file(file), m_id(m_options.id), m_timeout(m_options.timeoutSeconds),
-      m_badCrcOnceLeft(m_options.badCrcOnce ? 1 : 0)
+    : m_terminal(terminal)
+    , m_options(terminal.m_options)
+    , m_line(terminal.m_line)
+    , m_trace(terminal.m_trace)
+    , m_file(file)
+    , m_id(m_options.id)
+    , m_timeout(m_options.timeoutSeconds)
+    , m_badCrcOnceLeft(m_options.badCrcOnce ? 1 : 0)
 {
     m_out.started = true;
     m_out.name = file.displayName;
@@ -255,8 +260,8 @@ std::optional<Outcome> Terminal::Sender::call()
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> Terminal::Sender::buildBlock(std::uint16_t blockId, const std::string &body,
-                                                       std::uint8_t kind, bool badCrc) const
+std::vector<std::uint8_t> Terminal::Sender::buildBlock(
+    std::uint16_t blockId, const std::string &body, std::uint8_t kind, bool badCrc) const
 {
     std::vector<std::uint8_t> text;
     text.reserve(body.size() + 8);
@@ -279,7 +284,7 @@ void Terminal::Sender::traceBlock(long no, std::uint8_t kind, std::uint16_t bloc
     if (!m_trace.on())
         return;
     const std::string line = kind == SOH ? "tx HEADER " + hexId(blockId) + " " + m_file.displayName + " " +
-                                               std::to_string(m_file.announced) + " " + m_file.traceFields
+            std::to_string(m_file.announced) + " " + m_file.traceFields
                                          : "tx DATA " + hexId(blockId) + " " + std::to_string(no);
     m_trace.line(badCrc ? line + " bad-crc" : line);
 }
@@ -303,9 +308,9 @@ Terminal::Sender::Reason Terminal::Sender::exchange(long no, const std::string &
     sendForeignBlockOnce(no, body, kind);
     const std::vector<std::uint8_t> good = buildBlock(m_id, body, kind, false);
     // A reply takes at most the block's line time plus a turnaround.
-    const auto replyWait = std::chrono::seconds(1) + (m_options.baud > 0
-                                                          ? std::chrono::milliseconds(good.size() * 10000 / m_options.baud)
-                                                          : std::chrono::milliseconds(0));
+    const auto replyWait = std::chrono::seconds(1) +
+        (m_options.baud > 0 ? std::chrono::milliseconds(good.size() * 10000 / m_options.baud)
+                            : std::chrono::milliseconds(0));
     int naks = 0;
     bool resend = true;
     for (;;) {
@@ -335,8 +340,7 @@ Terminal::Sender::Reason Terminal::Sender::exchange(long no, const std::string &
         if (m->id != m_id)
             continue;
         switch (m->code) {
-        case ACK:
-            return {};
+        case ACK: return {};
         case NAK:
             if (++naks >= kNakLimit) {
                 m_terminal.sendControl(EOT, m_id);
@@ -352,8 +356,7 @@ Terminal::Sender::Reason Terminal::Sender::exchange(long no, const std::string &
             }
             m_terminal.sendControl(EOT, m_id);
             return "peer-eot";
-        default:
-            break; // WAIT or stray ENQ: keep waiting
+        default: break; // WAIT or stray ENQ: keep waiting
         }
     }
 }

@@ -2,7 +2,8 @@
 
 namespace norvisim {
 
-Trace::Trace(const std::string &path) : m_path(path)
+Trace::Trace(const std::string &path)
+    : m_path(path)
 {
     if (!path.empty())
         m_file = std::fopen(path.c_str(), "a");

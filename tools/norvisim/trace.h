@@ -26,7 +26,7 @@ private:
     std::FILE *m_file = nullptr;
 };
 
-std::string hexId(std::uint16_t id);                // "0102"
+std::string hexId(std::uint16_t id);                       // "0102"
 std::string hexBytes(std::span<const std::uint8_t> bytes); // "10 05 00 00"
 
 } // namespace norvisim

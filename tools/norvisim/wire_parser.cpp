@@ -52,8 +52,7 @@ std::optional<Message> WireParser::feed(std::uint8_t byte)
         if (byte == DLE)
             m_state = State::Dle;
         return std::nullopt;
-    case State::Dle:
-        return afterDle(byte, false);
+    case State::Dle: return afterDle(byte, false);
     case State::ControlId:
         if (m_count++ == 0) {
             m_idHigh = byte;

@@ -16,9 +16,9 @@ namespace norvisim {
 struct Message {
     enum class Kind : std::uint8_t { Control, Header, Data, Abandoned };
     Kind kind = Kind::Control;
-    std::uint8_t code = 0;           // Control: ENQ, ACK, NAK, EOT or WAIT
-    std::uint16_t id = 0;            // Control: the ID bytes
-    std::vector<std::uint8_t> text;  // Header/Data: ID through the check bytes
+    std::uint8_t code = 0;          // Control: ENQ, ACK, NAK, EOT or WAIT
+    std::uint16_t id = 0;           // Control: the ID bytes
+    std::vector<std::uint8_t> text; // Header/Data: ID through the check bytes
     bool overflow = false;
 };
 

@@ -23,36 +23,35 @@ namespace {
 
 const char kUsageLine[] = "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n";
 
-const char kUsage[] =
-    "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n"
-    "Runs one transfer with a handheld terminal over a serial port.\n"
-    "\n"
+const char kUsage[] = "usage: zumow [--json] [OPTION]... FILE [+R|-R]\n"
+                      "Runs one transfer with a handheld terminal over a serial port.\n"
+                      "\n"
 #if defined(_WIN32)
-    "  +pN        serial port N, 0 to 99: COMN (port 0 never opens)\n"
+                      "  +pN        serial port N, 0 to 99: COMN (port 0 never opens)\n"
 #else
-    "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
-    "             /dev/ttyS<N-1>; port 0 never opens)\n"
+                      "  +pN        serial port N, 0 to 99 (device from $ZUMO_COM<N>, else\n"
+                      "             /dev/ttyS<N-1>; port 0 never opens)\n"
 #endif
-    "  +bRATE     line speed (300 ... 256000), default 9600\n"
-    "  +R / -R    receive from the terminal / send to it (default)\n"
-    "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
-    "  +C         fixed-length records     +A  append when receiving\n"
-    "  +N         name check when receiving  +Lsec  time-out, 0 to 65535 (default 30)\n"
-    "  +#ID       terminal ID, 0 to 65535  +!ms  write delay, 0 to 65535\n"
-    "  +T'c'      field separator when receiving\n"
-    "  +V0/+V1/+V2  no progress / counter / bar on a terminal\n"
-    "  +I\"lib\"    infrared adapter library\n"
-    "  FILE       the PC file; when receiving, (file) takes the terminal's name\n"
-    "  --json     (first) print the run's report as one JSON object instead\n"
-    "\n"
-    "Prints the file name on success, else the result code's name; the exit\n"
+                      "  +bRATE     line speed (300 ... 256000), default 9600\n"
+                      "  +R / -R    receive from the terminal / send to it (default)\n"
+                      "  +Fa,b,...  field lengths of a data file (else read from its .FLD file)\n"
+                      "  +C         fixed-length records     +A  append when receiving\n"
+                      "  +N         name check when receiving  +Lsec  time-out, 0 to 65535 (default 30)\n"
+                      "  +#ID       terminal ID, 0 to 65535  +!ms  write delay, 0 to 65535\n"
+                      "  +T'c'      field separator when receiving\n"
+                      "  +V0/+V1/+V2  no progress / counter / bar on a terminal\n"
+                      "  +I\"lib\"    infrared adapter library\n"
+                      "  FILE       the PC file; when receiving, (file) takes the terminal's name\n"
+                      "  --json     (first) print the run's report as one JSON object instead\n"
+                      "\n"
+                      "Prints the file name on success, else the result code's name; the exit\n"
 #if defined(_WIN32)
-    "status is the result code (0 success).\n"
+                      "status is the result code (0 success).\n"
 #else
-    "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
-    "the transfer.\n"
+                      "status is the result code (0 success). Ctrl-C, SIGTERM and SIGHUP abort\n"
+                      "the transfer.\n"
 #endif
-    "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
+                      "Set ZUMO_TRACE=1 for a trace of the run on standard error.\n";
 
 std::string joinArguments(const std::vector<const char *> &args)
 {
@@ -119,7 +118,8 @@ int main(int argc, char **argv)
 #else
     GetZumoRunReport(&report, sizeof report);
     if (code == zumo::Er_COMOPEN)
-        portError = zumo::describePortFailure(static_cast<unsigned>(report.port_number), report.port_device, report.port_errno);
+        portError =
+            zumo::describePortFailure(static_cast<unsigned>(report.port_number), report.port_device, report.port_errno);
     else if (code == zumo::Er_PORTLOST)
         portError = zumo::describeLostPort(report.port_device);
 #endif
@@ -130,13 +130,12 @@ int main(int argc, char **argv)
     else
         std::printf("%s\n", code == 0 ? result : name != nullptr ? name : "unknown");
     if (report.lines_cut > 0)
-        std::fprintf(stderr, "zumow: %u line(s) longer than the record length were sent cut to it\n",
-                     report.lines_cut);
+        std::fprintf(stderr, "zumow: %u line(s) longer than the record length were sent cut to it\n", report.lines_cut);
     if (code == 0)
         return 0;
     const char *text = zumo::resultText(code);
     std::fprintf(stderr, "zumow: %s (%d): %s\n", name != nullptr ? name : "unknown", code,
-                 text != nullptr ? text : "unknown result");
+        text != nullptr ? text : "unknown result");
     if (!portError.empty())
         printLines(portError);
     else if (report.reason[0] != '\0')

@@ -11,13 +11,13 @@
 
 namespace zumo {
 
-inline constexpr std::string_view kLogFile = "LOG.txt";           // the program's log
-inline constexpr std::string_view kSendStatusFile = "ZALOK.DAT";  // how the last send of ZAL.DAT ended
-inline constexpr std::string_view kCycleOkFile = "OK.DAT";        // the cycle's last line ended well
-inline constexpr std::string_view kCycleStatusFile = "OKVSE.DAT"; // the whole cycle ended well
-inline constexpr std::string_view kIdentityFile = "ID.DAT";       // the identities to check
+inline constexpr std::string_view kLogFile = "LOG.txt";            // the program's log
+inline constexpr std::string_view kSendStatusFile = "ZALOK.DAT";   // how the last send of ZAL.DAT ended
+inline constexpr std::string_view kCycleOkFile = "OK.DAT";         // the cycle's last line ended well
+inline constexpr std::string_view kCycleStatusFile = "OKVSE.DAT";  // the whole cycle ended well
+inline constexpr std::string_view kIdentityFile = "ID.DAT";        // the identities to check
 inline constexpr std::string_view kIdentityAnswerFile = "ID1.DAT"; // the terminal's identity answer
-inline constexpr std::string_view kCopyListFile = "ID.HAS";       // the terminal's list for the copy step
+inline constexpr std::string_view kCopyListFile = "ID.HAS";        // the terminal's list for the copy step
 inline constexpr std::string_view kTemporaryReceiveList = "TMP.NOT";
 inline constexpr std::string_view kTemporarySendList = "TMP.VEN";
 

@@ -23,9 +23,9 @@ std::string describePortFailure(unsigned port, const std::string &device, int er
 struct DeviceOwnership {
     unsigned uid = 0;
     unsigned gid = 0;
-    unsigned mode = 0;  // permission bits
-    std::string owner;  // "" when the user has no name
-    std::string group;  // "" when the group has no name
+    unsigned mode = 0; // permission bits
+    std::string owner; // "" when the user has no name
+    std::string group; // "" when the group has no name
 };
 
 // The EACCES/EPERM advice for `device`; `ownership` null when it is unknown.

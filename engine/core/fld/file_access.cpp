@@ -19,7 +19,7 @@ bool opensForReading(const std::string &path)
         return false;
     // A directory opens read-only on Linux, and a pipe or device would block
     // the reader later: neither is a file to send or to read lengths from.
-    struct stat info {};
+    struct stat info { };
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return regular;

@@ -25,7 +25,9 @@ constexpr std::size_t kPieceLength = 255;
 // character; a CR on its own is an ordinary character.
 class PieceReader {
 public:
-    explicit PieceReader(std::filebuf &file) : m_file(file) {}
+    explicit PieceReader(std::filebuf &file)
+        : m_file(file)
+    { }
 
     // False at the end of the file. `text` excludes the line break;
     // `lineBreak` tells whether one ended the piece.
@@ -173,9 +175,9 @@ int readFieldDefinitions(TransferSettings &settings, std::string *why)
     const std::string fldName = settings.name + ".FLD";
     const std::string definitions = resolveCaseInsensitive(settings.drive + settings.directory + fldName);
     std::filebuf file;
-    if (settings.name.empty() || !opensForReading(definitions) || !file.open(definitions, std::ios::in | std::ios::binary))
-        return fail(Er_NOFIELDDEF, "no field lengths for " + ours + ": give +F or write " + fldName +
-                                       " beside it");
+    if (settings.name.empty() || !opensForReading(definitions) ||
+        !file.open(definitions, std::ios::in | std::ios::binary))
+        return fail(Er_NOFIELDDEF, "no field lengths for " + ours + ": give +F or write " + fldName + " beside it");
 
     PieceReader reader(file);
     Section section = Section::Top;
@@ -188,8 +190,8 @@ int readFieldDefinitions(TransferSettings &settings, std::string *why)
             continue;
         if (statement == Statement::File) {
             if (section == Section::Ours) // a second FILE before this file's list
-                return fail(Er_NOFIELDDEF, definitions + ": a FILE line follows FILE " + ours +
-                                               " before its FIELDS line");
+                return fail(
+                    Er_NOFIELDDEF, definitions + ": a FILE line follows FILE " + ours + " before its FIELDS line");
             section = equalsIgnoreCaseAscii(fileStatementName(arguments), ours) ? Section::Ours : Section::Other;
             continue;
         }
@@ -198,11 +200,12 @@ int readFieldDefinitions(TransferSettings &settings, std::string *why)
         std::vector<std::uint8_t> lengths;
         if (!parseList(arguments, lineBreak, lengths)) {
             if (!lineBreak)
-                return fail(Er_NOFIELDDEF, definitions + ": the last line (the FIELDS line for " + ours +
-                                               ") has no line end");
-            return fail(Er_NOFIELDDEF, definitions + ": the FIELDS list for " + ours +
-                                           " is not valid (lengths 0-254, at most 16, separated by blanks or one "
-                                           "comma)");
+                return fail(
+                    Er_NOFIELDDEF, definitions + ": the last line (the FIELDS line for " + ours + ") has no line end");
+            return fail(Er_NOFIELDDEF,
+                definitions + ": the FIELDS list for " + ours +
+                    " is not valid (lengths 0-254, at most 16, separated by blanks or one "
+                    "comma)");
         }
         settings.fieldLengths.fill(0);
         for (std::size_t i = 0; i < lengths.size(); ++i)

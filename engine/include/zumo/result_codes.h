@@ -47,8 +47,8 @@ enum ResultCode : std::int32_t {
 
 struct ResultCodeEntry {
     ResultCode code;
-    const char *name;  // "Er_NOERROR" ...
-    const char *text;  // one line of English for people reading a shell
+    const char *name; // "Er_NOERROR" ...
+    const char *text; // one line of English for people reading a shell
 };
 
 inline constexpr ResultCodeEntry kResultCodes[] = {

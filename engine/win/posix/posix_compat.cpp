@@ -1,6 +1,6 @@
-#include "zumo_posix.h"
 #include "sys/file.h"
 #include "sys/statvfs.h"
+#include "zumo_posix.h"
 
 #include <windows.h>
 
@@ -43,8 +43,8 @@ int errnoOf(DWORD error)
 // delete the file while it is open, as a POSIX descriptor does.
 int openShared(const std::string &path, DWORD access, DWORD disposition, int flags)
 {
-    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         errno = errnoOf(GetLastError());
         return -1;
@@ -65,7 +65,7 @@ void setIdentity(HANDLE h, struct stat *st)
     // st_ino is 16 bits here: the rest of the index goes into st_dev.
     st->st_ino = static_cast<_ino_t>(info.nFileIndexLow & 0xFFFF);
     st->st_dev = static_cast<_dev_t>(info.dwVolumeSerialNumber ^ (info.nFileIndexLow >> 16) ^
-                                     (info.nFileIndexHigh << 16) ^ (info.nFileIndexHigh >> 16));
+        (info.nFileIndexHigh << 16) ^ (info.nFileIndexHigh >> 16));
 }
 
 } // namespace
@@ -85,7 +85,7 @@ int lstat(const char *path, struct stat *st)
     if (::stat(path, st) != 0)
         return -1;
     const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         setIdentity(h, st);
         CloseHandle(h);
@@ -130,10 +130,7 @@ int dirfd(DIR *dir)
     return kLastDirectory;
 }
 
-int fstatat(int dirFd, const char *name, struct stat *st, int)
-{
-    return lstat(pathIn(dirFd, name).c_str(), st);
-}
+int fstatat(int dirFd, const char *name, struct stat *st, int) { return lstat(pathIn(dirFd, name).c_str(), st); }
 
 int openat(int dirFd, const char *name, int flags, ...)
 {

@@ -44,10 +44,7 @@ inline ssize_t write(int fd, const void *bytes, std::size_t count)
 {
     return ::_write(fd, bytes, static_cast<unsigned>(count));
 }
-inline ssize_t read(int fd, void *bytes, std::size_t count)
-{
-    return ::_read(fd, bytes, static_cast<unsigned>(count));
-}
+inline ssize_t read(int fd, void *bytes, std::size_t count) { return ::_read(fd, bytes, static_cast<unsigned>(count)); }
 inline mode_t zumo_umask(mode_t mask) { return static_cast<mode_t>(::_umask(mask)); }
 #define umask zumo_umask
 

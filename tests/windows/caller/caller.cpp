@@ -46,7 +46,8 @@ void say(const char *key, const std::string &value)
 
 void say(const char *key, long long value) { say(key, std::to_string(value)); }
 
-template <typename T> T bind(HMODULE module, const char *name)
+template <typename T>
+T bind(HMODULE module, const char *name)
 {
     return reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddress(module, name)));
 }
@@ -124,8 +125,8 @@ bool saveScreenshot(const RECT &r, HWND bar, const std::string &path)
     bool saved = false;
     if (FILE *out = std::fopen(path.c_str(), "wb")) {
         saved = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-                std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                std::fwrite(bits, static_cast<size_t>(stride * h), 1, out) == 1;
+            std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+            std::fwrite(bits, static_cast<size_t>(stride * h), 1, out) == 1;
         saved = std::fclose(out) == 0 && saved;
     }
     SelectObject(memory, old);
@@ -200,7 +201,7 @@ HWND makeOwner()
     cls.lpszClassName = "ZumoCallerOwner";
     RegisterClassA(&cls);
     return CreateWindowA("ZumoCallerOwner", "zumo caller", WS_OVERLAPPEDWINDOW, 40, 40, 400, 300, nullptr, nullptr,
-                         cls.hInstance, nullptr);
+        cls.hInstance, nullptr);
 }
 
 std::string joined(char **from, char **to)

@@ -77,19 +77,20 @@ void temporariesAndLocks()
     DIR *dir = opendir(g_dir.c_str());
     const std::string nameOfA = a.substr(a.rfind('/') + 1);
     const int other = dir != nullptr ? openat(dirfd(dir), nameOfA.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    struct stat atName {};
+    struct stat atName { };
     check(dir != nullptr && fstatat(dirfd(dir), nameOfA.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-              atName.st_size == 10,
-          "fstatat finds a file in the folder read");
+            atName.st_size == 10,
+        "fstatat finds a file in the folder read");
     if (dir != nullptr)
         closedir(dir);
     check(other >= 0, "a locked temporary opens again");
     check(flock(other, LOCK_EX | LOCK_NB) != 0, "a second lock on it is refused");
     check(readAll(a) == "line one\r\n", "a locked file still reads through another descriptor, in binary");
 
-    struct stat byFd {}, byName {}, otherFile {};
+    struct stat byFd {
+    }, byName{}, otherFile{};
     check(fstat(fa, &byFd) == 0 && lstat(a.c_str(), &byName) == 0 && sameFile(byFd, byName),
-          "fstat and lstat agree on the file's identity");
+        "fstat and lstat agree on the file's identity");
     check(fstat(fb, &otherFile) == 0 && !sameFile(byFd, otherFile), "two files have two identities");
 
     close(fa); // releases the lock
@@ -107,19 +108,20 @@ void temporariesAndLocks()
     check(readAll(target) == "new", "what was written arrives under the new name");
 
     const std::string twin = path("TWIN.TXT");
-    struct stat t1 {}, t2 {};
+    struct stat t1 {
+    }, t2{};
     check(link(target.c_str(), twin.c_str()) == 0, "link makes a second name");
     check(lstat(target.c_str(), &t1) == 0 && lstat(twin.c_str(), &t2) == 0 && sameFile(t1, t2),
-          "both names are the same file");
+        "both names are the same file");
 
     std::string c;
     const int fc = temporary(c);
     check(fc >= 0 && unlink(c.c_str()) == 0, "an open temporary can be deleted");
     close(fc);
-    struct stat gone {};
+    struct stat gone { };
     check(lstat(c.c_str(), &gone) != 0, "and is gone once closed");
 
-    struct statvfs space {};
+    struct statvfs space { };
     check(statvfs(g_dir.c_str(), &space) == 0 && space.f_bavail * space.f_frsize > 0, "statvfs gives free space");
     check(statvfs(path("no/such/dir").c_str(), &space) != 0, "statvfs of a missing folder fails");
 }
@@ -131,15 +133,23 @@ void portErrors()
         bool gone;
     };
     const Case cases[] = {
-        {ERROR_ACCESS_DENIED, true},    {ERROR_INVALID_HANDLE, true},     {ERROR_BAD_COMMAND, true},
-        {ERROR_GEN_FAILURE, true},      {ERROR_NOT_READY, true},          {ERROR_OPERATION_ABORTED, true},
-        {ERROR_DEVICE_NOT_CONNECTED, true}, {ERROR_DEVICE_REMOVED, true}, {ERROR_SUCCESS, false},
-        {ERROR_NOT_SUPPORTED, false},   {ERROR_IO_PENDING, false},        {ERROR_INVALID_PARAMETER, false},
+        {ERROR_ACCESS_DENIED, true},
+        {ERROR_INVALID_HANDLE, true},
+        {ERROR_BAD_COMMAND, true},
+        {ERROR_GEN_FAILURE, true},
+        {ERROR_NOT_READY, true},
+        {ERROR_OPERATION_ABORTED, true},
+        {ERROR_DEVICE_NOT_CONNECTED, true},
+        {ERROR_DEVICE_REMOVED, true},
+        {ERROR_SUCCESS, false},
+        {ERROR_NOT_SUPPORTED, false},
+        {ERROR_IO_PENDING, false},
+        {ERROR_INVALID_PARAMETER, false},
         {ERROR_SEM_TIMEOUT, false},
     };
     for (const Case &c : cases)
         check(zumo::port::detail::isDeviceGoneError(c.error) == c.gone,
-              "error " + std::to_string(c.error) + (c.gone ? " means the device is gone" : " does not"));
+            "error " + std::to_string(c.error) + (c.gone ? " means the device is gone" : " does not"));
     check(zumo::port::comPortName(1) == "COM1" && zumo::port::comPortName(12) == "COM12", "port n is COMn");
 }
 
