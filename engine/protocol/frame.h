@@ -25,6 +25,9 @@ inline constexpr std::uint8_t DLE = 0x10;
 inline constexpr std::uint8_t NAK = 0x15;
 inline constexpr std::uint8_t WAIT = 0x3B; // ';' from a busy terminal
 
+// A stored block ends with ETX and its two check bytes.
+inline constexpr std::size_t kTail = 3;
+
 inline constexpr std::size_t kBlockBufferSize = 796; // built and framed blocks
 inline constexpr std::size_t kReceiveLimit = 793;    // stored bytes of one block
 

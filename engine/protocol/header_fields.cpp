@@ -17,8 +17,6 @@ constexpr std::size_t kCountOffset = 14;
 constexpr std::size_t kFieldCountOffset = 19;
 constexpr std::size_t kFieldsOffset = 21;
 constexpr std::size_t kFieldLengthDigits = 3;
-// Terminator and the two check bytes.
-constexpr std::size_t kTail = 3;
 
 // Record lengths of the program files.
 constexpr unsigned kPd3RecordLength = 128;

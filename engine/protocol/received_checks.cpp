@@ -22,7 +22,6 @@ using core::FileType;
 // Data block layout: ID, serial number, record, terminator and check bytes.
 constexpr std::size_t kSerialOffset = 2;
 constexpr std::size_t kRecordOffset = 7;
-constexpr std::size_t kTail = 3;
 
 std::uint64_t freeBytes(const RunContext &ctx, const std::string &directory)
 {
